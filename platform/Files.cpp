@@ -1,0 +1,203 @@
+#include "platform/Files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+namespace pictaro::platform {
+
+namespace {
+
+bool IsDelimiter(char c) { return c == PathDelim || c == '\\' || c == ':'; }
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+class FdGuard {
+ public:
+  explicit FdGuard(int fd) : fd_(fd) {}
+  ~FdGuard() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FdGuard(const FdGuard&) = delete;
+  FdGuard& operator=(const FdGuard&) = delete;
+  int Get() const { return fd_; }
+  // Closes now and reports whether the close succeeded.
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+mode_t DefaultFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+std::string ExecutablePath() {
+  char buffer[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+}
+
+std::string ExecutableDir() { return ExcludeTrailingDelimiter(ExtractFilePath(ExecutablePath())); }
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+  std::string path = IncludeTrailingDelimiter(folder);
+  while (!name.empty() && name.front() == PathDelim) name.remove_prefix(1);
+  path += name;
+  return path;
+}
+
+std::string IncludeTrailingDelimiter(std::string_view folder) {
+  std::string path(folder);
+  if (path.empty() || path.back() != PathDelim) path += PathDelim;
+  return path;
+}
+
+std::string ExcludeTrailingDelimiter(std::string_view folder) {
+  if (folder.size() > 1 && folder.back() == PathDelim) folder.remove_suffix(1);
+  return std::string(folder);
+}
+
+std::string ExtractFileExt(std::string_view name) {
+  for (size_t i = name.size(); i-- > 0;) {
+    if (name[i] == '.') return std::string(name.substr(i));
+    if (IsDelimiter(name[i])) break;
+  }
+  return {};
+}
+
+std::string ChangeFileExt(std::string_view name, std::string_view ext) {
+  const size_t extLength = ExtractFileExt(name).size();
+  std::string result(name.substr(0, name.size() - extLength));
+  result += ext;
+  return result;
+}
+
+std::string ExtractFileName(std::string_view path) {
+  const size_t slash = path.rfind(PathDelim);
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string ExtractFilePath(std::string_view path) {
+  const size_t slash = path.rfind(PathDelim);
+  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::vector<DirEntry> ListDirectory(const std::string& folder) {
+  std::vector<DirEntry> entries;
+  std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+  if (!dir) return entries;
+  const int dirFd = dirfd(dir.get());
+  while (const dirent* item = readdir(dir.get())) {
+    if (item->d_name[0] == '.') continue;  // hidden, and "." and ".."
+    struct stat st {};
+    if (fstatat(dirFd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;  // system entries
+    entries.push_back({item->d_name, S_ISDIR(st.st_mode), static_cast<std::uint64_t>(st.st_size),
+                       static_cast<std::int64_t>(st.st_mtim.tv_sec)});
+  }
+  return entries;
+}
+
+bool DeleteFileIfExists(const std::string& path) {
+  return unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without renameat2: a hard link never replaces its target.
+  if (link(from.c_str(), to.c_str()) != 0) return false;
+  unlink(from.c_str());
+  return true;
+}
+
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, bool durable) {
+  const std::string folder = ExtractFilePath(path);
+  std::string temp = folder + "." + ExtractFileName(path) + ".XXXXXX";
+  FdGuard fd(mkostemp(temp.data(), O_CLOEXEC));
+  if (fd.Get() < 0) return false;
+  const bool written = fchmod(fd.Get(), DefaultFileMode()) == 0 && WriteAll(fd.Get(), bytes) &&
+                       (!durable || fsync(fd.Get()) == 0);
+  if (!fd.Close() || !written || rename(temp.c_str(), path.c_str()) != 0) {
+    const int saved = errno;
+    unlink(temp.c_str());
+    errno = saved;
+    return false;
+  }
+  if (durable) {
+    FdGuard dirFd(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.Get() >= 0) fsync(dirFd.Get());
+  }
+  return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out, std::uint64_t maxBytes) {
+  FdGuard fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() < 0) return false;
+  struct stat st {};
+  if (fstat(fd.Get(), &st) != 0) return false;
+  if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+    errno = EFBIG;
+    return false;
+  }
+  out.clear();
+  out.reserve(static_cast<size_t>(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd.Get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return true;
+    if (out.size() + static_cast<size_t>(n) > maxBytes) {
+      errno = EFBIG;
+      return false;
+    }
+    out.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+}  // namespace pictaro::platform

@@ -1,0 +1,36 @@
+// Initialisation files (profile strings) with the semantics a peer program
+// expects: sections and keys match ignoring ASCII case, a write changes a value
+// in place (order kept) or appends the key to its section, or the section to the
+// end of the file; lines are "key=value" written with CR LF; blanks around keys
+// and values are ignored on reading; a read returns at most 1023 characters.
+// Every write is one atomic rewrite of the whole file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pictaro::platform {
+
+inline constexpr size_t ProfileValueMax = 1023;
+
+class IniFile {
+ public:
+  explicit IniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+
+  const std::string& FileName() const { return fileName_; }
+
+  // The value, or def when the file, section or key is missing.
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view def) const;
+  // A decimal integer, or hexadecimal after "0x"/"0X"; def for anything else.
+  int ReadInteger(std::string_view section, std::string_view key, int def) const;
+
+  // Fail with "Unable to write to %s" naming the file.
+  void WriteString(std::string_view section, std::string_view key, std::string_view value) const;
+  void WriteInteger(std::string_view section, std::string_view key, int value) const;
+
+ private:
+  std::string fileName_;
+};
+
+}  // namespace pictaro::platform

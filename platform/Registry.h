@@ -1,0 +1,50 @@
+// An emulated registry: two hives, HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE, each
+// a text file in the layer's own folder under $XDG_CONFIG_HOME (default
+// ~/.config). Key paths and value names match ignoring ASCII case; the empty
+// value name is the key's default value. Every change is a read-modify-write of
+// the hive under an exclusive lock, written atomically, so two processes never
+// lose each other's update.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace pictaro::platform {
+
+enum class Hive { CurrentUser, LocalMachine };
+
+enum class RegStatus { Ok, Missing, WrongType };
+
+struct RegString {
+  RegStatus Status = RegStatus::Missing;
+  std::string Value;
+};
+
+struct RegDword {
+  RegStatus Status = RegStatus::Missing;
+  std::uint32_t Value = 0;
+};
+
+// The folder that holds the hive files.
+std::string RegistryDir();
+
+bool RegKeyExists(Hive hive, std::string_view key);
+// Creates the key (and its parents) when missing.
+void RegCreateKey(Hive hive, std::string_view key);
+
+RegString RegReadString(Hive hive, std::string_view key, std::string_view name);
+RegDword RegReadDword(Hive hive, std::string_view key, std::string_view name);
+
+// Create the key when missing. Fail with "Failed to set data for '%s'" naming
+// the value.
+void RegWriteString(Hive hive, std::string_view key, std::string_view name, std::string_view value);
+void RegWriteDword(Hive hive, std::string_view key, std::string_view name, std::uint32_t value);
+
+// Reads a double word, lets update compute the new value and writes it back,
+// all under the hive's lock; returns the value written.
+std::uint32_t RegUpdateDword(Hive hive, std::string_view key, std::string_view name,
+                             const std::function<std::uint32_t(const RegDword&)>& update);
+
+}  // namespace pictaro::platform

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Sets up what is missing, builds everything and runs every test: the unit and
+# integration tests, each fuzz target for a short while, and the window-free
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/install-deps.sh"
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
+
+echo "== release build and tests"
+bash "$root/scripts/build.sh" release
+ctest --test-dir "$root/build/release" --output-on-failure -j "$jobs" --timeout 600
+
+echo "== fuzz targets"
+bash "$root/scripts/build.sh" fuzz
+bash "$root/scripts/fuzz.sh" "${PICTARO_FUZZ_SECONDS:-15}"
+
+echo "== sanitizer build and tests"
+bash "$root/scripts/build.sh" sanitize
+ctest --test-dir "$root/build/sanitize" --output-on-failure -j "$jobs" --timeout 900
