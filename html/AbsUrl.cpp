@@ -1,0 +1,169 @@
+#include "html/AbsUrl.h"
+
+#include <algorithm>
+
+namespace pictaro {
+namespace {
+
+// Blanks are the characters of code 32 or less.
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool IsSchemeChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+         c == '-' || c == '.';
+}
+
+// Takes the text after the first delim off s and returns it; s keeps the text
+// before delim. Returns empty and leaves s alone when s has no delim.
+std::string_view CutAfter(std::string_view& s, char delim) {
+  const size_t at = s.find(delim);
+  if (at == std::string_view::npos) return {};
+  const std::string_view after = s.substr(at + 1);
+  s = s.substr(0, at);
+  return after;
+}
+
+// The path from `from` to the end of s is cleared of "." segments. s[from] is
+// the temporary "/" put in front of the path, which is never removed. A "/./"
+// is always completed by the last character kept and the next two, so one pass
+// that drops "./" after a kept "/" removes them all, earliest first.
+void RemoveDotSegments(std::string& s, size_t from) {
+  size_t kept = from + 1;
+  for (size_t next = from + 1; next < s.size();) {
+    if (s[kept - 1] == '/' && s[next] == '.' && next + 1 < s.size() && s[next + 1] == '/') {
+      next += 2;
+      continue;
+    }
+    s[kept++] = s[next++];
+  }
+  s.resize(kept);
+  if (s.size() - from >= 2 && s.ends_with("/.")) s.pop_back();
+}
+
+// Each "/../" not at the start of the path, whose segment before it is not
+// "..", is deleted together with that segment (the "/" before the segment
+// stays). The path runs from `from` to the end of s. Deleting the earliest such
+// "/../" and scanning again from the start is the same as deleting each one as
+// soon as it is complete at the end of the text kept so far: what lies before
+// it has no deletable "/../" left, and a deletion leaves the kept text ending
+// with the "/" that was already there.
+void CollapseDoubleDotSegments(std::string& s, size_t from) {
+  size_t kept = from;
+  for (size_t next = from; next < s.size();) {
+    s[kept++] = s[next++];
+    const bool completesDoubleDot = kept - from >= 5 && s[kept - 1] == '/' && s[kept - 2] == '.' &&
+                                    s[kept - 3] == '.' && s[kept - 4] == '/';
+    if (!completesDoubleDot) continue;
+    const size_t slash = kept - 4;
+    const std::string_view segment = LastSegment(std::string_view(s).substr(from, slash - from));
+    if (segment != "..") kept = slash - segment.size();
+  }
+  s.resize(kept);
+}
+
+// A path ending with "/.." loses its last segment before the "..", unless that
+// segment is ".." itself.
+void CollapseTrailingDoubleDot(std::string& s, size_t from) {
+  const std::string_view path = std::string_view(s).substr(from);
+  if (path.size() < 3 || !path.ends_with("/..")) return;
+  const std::string_view segment = LastSegment(path.substr(0, path.size() - 3));
+  if (segment != "..") s.resize(s.size() - 3 - segment.size());
+}
+
+// Merges the base path and the relative path at the end of out and
+// normalises the result there, so no buffer of its own is needed. The
+// temporary "/" of the dot removal is written first; when the finished path
+// does not begin with "/" it stays as the "/" always written before a path.
+void AppendMergedPath(std::string& out, std::string_view basePath, std::string_view refPath) {
+  const size_t start = out.size();
+  out.push_back('/');
+  out.append(basePath.substr(0, basePath.size() - LastSegment(basePath).size()));
+  out.append(refPath);
+  RemoveDotSegments(out, start);
+  CollapseDoubleDotSegments(out, start + 1);
+  CollapseTrailingDoubleDot(out, start + 1);
+  if (out.size() > start + 1 && out[start + 1] == '/') out.erase(start, 1);
+}
+
+}  // namespace
+
+std::string_view LastSegment(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+TParsedUrl ParseUrl(std::string_view url) {
+  TParsedUrl parts;
+  std::string_view s = Trim(url);
+
+  parts.Fragment = CutAfter(s, '#');
+
+  const size_t colon = s.find(':');
+  if (colon != std::string_view::npos && colon >= 1 &&
+      std::all_of(s.begin(), s.begin() + colon, IsSchemeChar)) {
+    parts.Scheme = s.substr(0, colon);
+    s.remove_prefix(colon + 1);
+  }
+
+  if (s.starts_with("//")) {
+    s.remove_prefix(2);
+    const size_t slash = s.find('/');
+    parts.NetLoc = s.substr(0, slash);
+    s = slash == std::string_view::npos ? std::string_view() : s.substr(slash);
+  }
+
+  parts.Query = CutAfter(s, '?');
+  parts.Params = CutAfter(s, ';');
+  parts.Path = s;
+  return parts;
+}
+
+std::string AbsoluteUrl(std::string_view ref, std::string_view base) {
+  if (base.empty()) return std::string(ref);
+
+  TParsedUrl r = ParseUrl(ref);
+  const TParsedUrl b = ParseUrl(base);
+
+  if (ref.empty()) return std::string(base);
+
+  if (!r.Scheme.empty()) return std::string(ref);
+
+  r.Scheme = b.Scheme;
+
+  bool mergePaths = false;
+  if (r.NetLoc.empty()) {
+    r.NetLoc = b.NetLoc;
+    if (r.Path.empty()) {
+      r.Path = b.Path;
+      if (r.Params.empty()) {
+        r.Params = b.Params;
+        if (r.Query.empty()) r.Query = b.Query;
+      }
+    } else if (!r.Path.starts_with('/')) {
+      mergePaths = true;
+    }
+  }
+
+  std::string result;
+  result.reserve(r.Scheme.size() + 3 + r.NetLoc.size() + 1 + b.Path.size() + r.Path.size() + 1 +
+                 r.Params.size() + 1 + r.Query.size());
+  if (!r.Scheme.empty()) result.append(r.Scheme).push_back(':');
+  if (!r.NetLoc.empty()) result.append("//").append(r.NetLoc);
+  if (mergePaths) {
+    AppendMergedPath(result, b.Path, r.Path);
+  } else {
+    if (!r.Path.starts_with('/')) result.push_back('/');
+    result.append(r.Path);
+  }
+  if (!r.Params.empty()) result.append(";").append(r.Params);
+  if (!r.Query.empty()) result.append("?").append(r.Query);
+  return result;
+}
+
+}  // namespace pictaro
