@@ -1,0 +1,286 @@
+#include "html/Url.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <limits>
+
+namespace pictaro {
+namespace {
+
+constexpr size_t npos = std::string_view::npos;
+
+// Blanks are the characters of code 32 or less.
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Host names are lower-cased letter by letter in ASCII: the bytes of other
+// characters are UTF-8 sequences, which a per-byte case change would break.
+char ToLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// prefix is upper case; s matches it in any case.
+bool StartsWithAnyCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (ToLowerAscii(s[i]) != ToLowerAscii(prefix[i])) return false;
+  }
+  return true;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The text read as a decimal integer (an optional sign and digits, within 32
+// bits); -1 when it is not one, so an empty port is -1 too.
+std::int32_t ReadPort(std::string_view text) {
+  const bool plus = text.starts_with('+');
+  if (plus) text.remove_prefix(1);
+  if (text.empty() || (plus && text.front() == '-')) return -1;
+  std::int32_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end) return -1;
+  return value;
+}
+
+struct SchemeInfo {
+  TUrlScheme Scheme;
+  std::string_view UrlPrefix;   // recognised at the start of the URL, any case
+  std::string_view HostPrefix;  // recognised at the start of the host when no prefix matched
+  std::string_view Written;     // written by Compose
+  std::int32_t DefaultPort;
+};
+
+// Indexed by the ordinal of TUrlScheme; recognition goes in this order.
+constexpr std::array<SchemeInfo, 4> schemes = {{
+    {TUrlScheme::usNone, "", "", "", -1},
+    {TUrlScheme::usFtp, "FTP://", "FTP", "ftp://", 21},
+    {TUrlScheme::usGopher, "GOPHER://", "GOPHER", "gopher://", 70},
+    {TUrlScheme::usHttp, "HTTP://", "WW", "http://", 80},
+}};
+
+const SchemeInfo& InfoOf(TUrlScheme scheme) { return schemes[static_cast<size_t>(scheme)]; }
+
+// Codes written as "%" and two hexadecimal digits: all outside 33..126, the
+// unsafe characters " # % < > [ \ ] ^ ` { | } and the reserved & ; = @.
+constexpr std::array<bool, 256> MakeEscapedTable() {
+  std::array<bool, 256> escaped{};
+  for (size_t code = 0; code < 256; ++code) escaped[code] = code < 33 || code > 126;
+  for (const char c : std::string_view("\"#%<>[\\]^`{|}&;=@"))
+    escaped[static_cast<unsigned char>(c)] = true;
+  return escaped;
+}
+constexpr std::array<bool, 256> escapedTable = MakeEscapedTable();
+
+void AppendEscaped(std::string& out, std::string_view s) {
+  constexpr std::string_view hexDigits = "0123456789ABCDEF";
+  for (const char c : s) {
+    const auto code = static_cast<unsigned char>(c);
+    if (!escapedTable[code]) {
+      out.push_back(c);
+      continue;
+    }
+    out.push_back('%');
+    out.push_back(hexDigits[code >> 4]);
+    out.push_back(hexDigits[code & 0xF]);
+  }
+}
+
+// out := s unescaped. Each "%" takes the two characters after it (fewer at the
+// end of s): all hexadecimal digits give the code they spell, anything else
+// (and a "%" at the very end) gives a space. Decoded characters are not looked
+// at again.
+void AssignUnescaped(std::string& out, std::string_view s) {
+  out.clear();
+  size_t i = 0;
+  while (i < s.size()) {
+    const char c = s[i++];
+    if (c != '%') {
+      out.push_back(c);
+      continue;
+    }
+    const size_t digits = std::min<size_t>(2, s.size() - i);
+    int code = digits == 0 ? -1 : 0;
+    for (size_t k = 0; k < digits && code >= 0; ++k) {
+      const int value = HexValue(s[i + k]);
+      code = value < 0 ? -1 : code * 16 + value;
+    }
+    out.push_back(code < 0 ? ' ' : static_cast<char>(code));
+    i += digits;
+  }
+}
+
+void AppendPart(std::string& out, const std::string& part, bool escaped) {
+  if (escaped) {
+    AppendEscaped(out, part);
+  } else {
+    out.append(part);
+  }
+}
+
+}  // namespace
+
+void TUrl::Clear() {
+  scheme_ = TUrlScheme::usNone;
+  user_.clear();
+  password_.clear();
+  host_.clear();
+  port_ = -1;
+  dir_.clear();
+  fileName_.clear();
+  query_.clear();
+  hasUser_ = false;
+  hasPassword_ = false;
+  rootedDir_ = false;
+}
+
+void TUrl::Parse(std::string_view s) {
+  // The working text is a view into Text, so s may even be a view into this object.
+  text_.assign(s);
+  Clear();
+  std::string_view r = Trim(text_);
+
+  for (const SchemeInfo& info : schemes) {
+    if (info.Scheme == TUrlScheme::usNone || !StartsWithAnyCase(r, info.UrlPrefix)) continue;
+    scheme_ = info.Scheme;
+    r.remove_prefix(info.UrlPrefix.size());
+    break;
+  }
+
+  const size_t at = r.find('@');
+  if (at != npos && at < r.find('/')) {
+    hasUser_ = true;
+    std::string_view user = r.substr(0, at);
+    r.remove_prefix(at + 1);
+    const size_t colon = user.find(':');
+    if (colon != npos) {
+      hasPassword_ = true;
+      AssignUnescaped(password_, user.substr(colon + 1));
+      user = user.substr(0, colon);
+    }
+    AssignUnescaped(user_, user);
+  }
+
+  if (scheme_ == TUrlScheme::usNone) {
+    for (const SchemeInfo& info : schemes) {
+      if (info.Scheme == TUrlScheme::usNone || !StartsWithAnyCase(r, info.HostPrefix)) continue;
+      scheme_ = info.Scheme;
+      break;
+    }
+  }
+
+  std::string_view hostPart = r;
+  const size_t slash = r.find('/');
+  if (slash != npos) {
+    hostPart = r.substr(0, slash);
+    r.remove_prefix(slash + 1);
+  } else {
+    r = {};
+  }
+
+  const size_t colon = hostPart.find(':');
+  if (colon != npos) {
+    port_ = ReadPort(hostPart.substr(colon + 1));
+    hostPart = hostPart.substr(0, colon);
+  } else {
+    port_ = InfoOf(scheme_).DefaultPort;
+  }
+
+  host_.assign(hostPart);
+  for (char& c : host_) c = ToLowerAscii(c);
+
+  switch (scheme_) {
+    case TUrlScheme::usFtp:
+      if (r.starts_with("%2F")) {
+        rootedDir_ = true;
+        r.remove_prefix(3);
+      }
+      break;
+    case TUrlScheme::usGopher:
+      if (const size_t tab = r.find("%09"); tab != npos) {
+        query_.assign(r.substr(tab + 3));
+        r = r.substr(0, tab);
+      }
+      break;
+    case TUrlScheme::usHttp:
+      r = r.substr(0, r.find('#'));
+      if (const size_t question = r.find('?'); question != npos) {
+        query_.assign(r.substr(question + 1));
+        r = r.substr(0, question);
+      }
+      rootedDir_ = true;
+      break;
+    case TUrlScheme::usNone:
+      break;
+  }
+
+  const size_t separator = r.find_last_of("/\\");
+  if (separator != npos) {
+    AssignUnescaped(dir_, r.substr(0, separator + 1));
+    r.remove_prefix(separator + 1);
+  }
+
+  AssignUnescaped(fileName_, r);
+}
+
+bool TUrl::IsValid() const {
+  return scheme_ != TUrlScheme::usNone && !host_.empty() && port_ != -1;
+}
+
+std::string TUrl::Compose(std::string_view parts, bool escaped) const {
+  const auto has = [parts](char letter) { return parts.find(letter) != npos; };
+  const size_t pathFactor = escaped ? 3 : 1;
+  std::string out;
+  out.reserve(InfoOf(scheme_).Written.size() + user_.size() + password_.size() + 2 +
+              host_.size() + 12 + pathFactor * (dir_.size() + fileName_.size()) + 1 + 3 +
+              query_.size());
+
+  if (has('S')) out.append(InfoOf(scheme_).Written);
+  if (has('U') && hasUser_) {
+    out.append(user_);
+    if (has('W') && hasPassword_) out.append(":").append(password_);
+    out.push_back('@');
+  }
+  if (has('H')) out.append(host_);
+  if (has('P') && port_ != -1) {
+    char digits[std::numeric_limits<std::int32_t>::digits10 + 2];
+    char* end = std::to_chars(std::begin(digits), std::end(digits), port_).ptr;
+    out.push_back(':');
+    out.append(std::begin(digits), end);
+  }
+  if (has('D')) {
+    if (has('H') || rootedDir_) out.push_back('/');
+    AppendPart(out, dir_, escaped);
+  }
+  if (has('F')) AppendPart(out, fileName_, escaped);
+  if (has('Q') && !query_.empty()) {
+    if (scheme_ == TUrlScheme::usHttp) out.append("?").append(query_);
+    if (scheme_ == TUrlScheme::usGopher) out.append("%09").append(query_);
+  }
+  return out;
+}
+
+std::string TUrl::Escape(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() * 3);
+  AppendEscaped(out, s);
+  return out;
+}
+
+std::string TUrl::Unescape(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  AssignUnescaped(out, s);
+  return out;
+}
+
+}  // namespace pictaro

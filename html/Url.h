@@ -1,0 +1,69 @@
+// The program's URL parser and composer. Splits one URL into scheme kind, user
+// information, host, port, directory, file name and query, says whether it is
+// usable for a download, and builds URL texts back from a chosen subset of its
+// parts. Knows the schemes ftp, gopher and http, and also takes a URL typed
+// without a scheme whose host starts with "ftp", "gopher" or "ww". Does not
+// resolve relative references (see AbsUrl.h). Strings are byte strings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pictaro {
+
+// The ordinals are part of what pictaro-probe prints; keep them.
+enum class TUrlScheme : std::uint8_t { usNone = 0, usFtp = 1, usGopher = 2, usHttp = 3 };
+
+class TUrl {
+ public:
+  // Stores s as Text and fills every other field from it; never fails. A TUrl
+  // reused for many URLs keeps its buffers, so parsing allocates only while
+  // they grow.
+  void Parse(std::string_view s);
+  // Empty strings, usNone, Port -1, false flags; Text is kept.
+  void Clear();
+  // A known scheme, a host and a port.
+  [[nodiscard]] bool IsValid() const;
+  // The URL text made of the parts named by the letters in parts: "S" scheme
+  // prefix, "U" user (with "W" its password), "H" host, "P" port, "D" directory,
+  // "F" file name, "Q" query; always in that order. With escaped, the directory
+  // and file name pass through Escape.
+  [[nodiscard]] std::string Compose(std::string_view parts, bool escaped) const;
+
+  // Percent-escapes every byte outside 33..126 and the unsafe and reserved
+  // characters; "/", ":", "?", "~" and "+" stay.
+  [[nodiscard]] static std::string Escape(std::string_view s);
+  // Decodes each "%" escape once; a "%" without two hexadecimal digits after it
+  // becomes a space and takes the (up to two) characters after it with it.
+  [[nodiscard]] static std::string Unescape(std::string_view s);
+
+  const std::string& Text() const { return text_; }
+  TUrlScheme Scheme() const { return scheme_; }
+  const std::string& User() const { return user_; }
+  const std::string& Password() const { return password_; }
+  const std::string& Host() const { return host_; }  // lower case, not unescaped
+  std::int32_t Port() const { return port_; }         // -1: none
+  const std::string& Dir() const { return dir_; }    // up to its last separator, unescaped
+  const std::string& FileName() const { return fileName_; }  // unescaped
+  const std::string& Query() const { return query_; }        // kept escaped
+  bool HasUser() const { return hasUser_; }
+  bool HasPassword() const { return hasPassword_; }
+  bool RootedDir() const { return rootedDir_; }
+
+ private:
+  std::string text_;
+  TUrlScheme scheme_ = TUrlScheme::usNone;
+  std::string user_;
+  std::string password_;
+  std::string host_;
+  std::int32_t port_ = 0;
+  std::string dir_;
+  std::string fileName_;
+  std::string query_;
+  bool hasUser_ = false;
+  bool hasPassword_ = false;
+  bool rootedDir_ = false;
+};
+
+}  // namespace pictaro
