@@ -1,0 +1,34 @@
+// Letter case and blanks as the HTML scanner sees them: only the ASCII letters
+// have a case, and a blank is any character of code 32 or less.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pictaro {
+
+constexpr char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+inline void UpperAsciiInPlace(std::string& text) {
+  for (char& c : text) c = UpperAscii(c);
+}
+
+// a and b equal when their ASCII letters are upper-cased.
+constexpr bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  }
+  return true;
+}
+
+constexpr bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// text without its leading and trailing characters of code 32 or less.
+constexpr std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace pictaro

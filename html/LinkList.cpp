@@ -1,0 +1,150 @@
+#include "html/LinkList.h"
+
+#include <unicode/coll.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/Exception.h"
+
+namespace pictaro {
+
+namespace {
+
+std::unique_ptr<icu::Collator> CreateCollator() {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::Collator> collator(
+      icu::Collator::createInstance(icu::Locale(CollationLocale().c_str()), status));
+  if (U_FAILURE(status)) {
+    status = U_ZERO_ERROR;
+    collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+  }
+  if (U_FAILURE(status) || !collator) {
+    throw Exception(Format("Cannot create the link collation (%s)", u_errorName(status)));
+  }
+  // Letter case is a third-level difference: comparing two levels ignores it.
+  collator->setStrength(icu::Collator::SECONDARY);
+  return collator;
+}
+
+// The link's bytes with every valid UTF-8 character case-folded and every
+// invalid byte kept as it is, so that links the collation cannot tell apart
+// (each invalid sequence reads as U+FFFD) are told apart unless they differ
+// only in letter case.
+void AppendFoldedBytes(std::string& out, std::string_view link) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(link.data());
+  const auto length = static_cast<std::int32_t>(link.size());
+  std::int32_t i = 0;
+  while (i < length) {
+    const std::int32_t start = i;
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) {
+      out.append(link.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+      continue;
+    }
+    std::uint8_t folded[U8_MAX_LENGTH];
+    std::int32_t size = 0;
+    U8_APPEND_UNSAFE(folded, size, u_foldCase(c, U_FOLD_CASE_DEFAULT));
+    out.append(reinterpret_cast<const char*>(folded), static_cast<std::size_t>(size));
+  }
+}
+
+// The part of a locale name before its code set or modifier ("de_DE.UTF-8@euro").
+std::string_view LanguageAndTerritory(std::string_view name) {
+  return name.substr(0, name.find_first_of(".@"));
+}
+
+}  // namespace
+
+std::string CollationLocale() {
+  for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    const std::string_view name = LanguageAndTerritory(value);
+    if (name == "C" || name == "POSIX") return "";
+    return std::string(name);
+  }
+  return "";
+}
+
+TLinkList::TLinkList() = default;
+TLinkList::~TLinkList() = default;
+
+void TLinkList::Add(std::string_view link, int tag) {
+  auto [it, inserted] = byBytes_.try_emplace(std::string(link), Occurrences{byBytes_.size(), tag});
+  if (!inserted) it->second.LastTag = tag;
+  pending_ = true;
+}
+
+void TLinkList::Clear() {
+  byBytes_.clear();
+  sorted_.clear();
+  pending_ = false;
+}
+
+int TLinkList::Count() {
+  if (pending_) Sort();
+  return static_cast<int>(sorted_.size());
+}
+
+const std::string& TLinkList::Url(int index) {
+  if (pending_) Sort();
+  return *sorted_[static_cast<std::size_t>(index)].Url;
+}
+
+int TLinkList::Tag(int index) {
+  if (pending_) Sort();
+  return sorted_[static_cast<std::size_t>(index)].Tag;
+}
+
+// The collation's sort key, whose terminating zero orders a key before every
+// longer one, then the folded bytes: equal keys mean one link.
+std::string TLinkList::SortKey(std::string_view link) {
+  if (!collator_) collator_ = CreateCollator();
+  const icu::UnicodeString text = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(link.data(), static_cast<std::int32_t>(link.size())));
+  std::string key(32 + 3 * link.size(), '\0');
+  for (;;) {
+    const std::int32_t size = collator_->getSortKey(
+        text, reinterpret_cast<std::uint8_t*>(key.data()), static_cast<std::int32_t>(key.size()));
+    if (size <= static_cast<std::int32_t>(key.size())) {
+      key.resize(static_cast<std::size_t>(size));
+      break;
+    }
+    key.resize(static_cast<std::size_t>(size));
+  }
+  AppendFoldedBytes(key, link);
+  return key;
+}
+
+void TLinkList::Sort() {
+  struct Keyed {
+    std::string Key;
+    const std::string* Url;
+    Occurrences Seen;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(byBytes_.size());
+  for (const auto& [url, seen] : byBytes_) keyed.push_back({SortKey(url), &url, seen});
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.Key != b.Key) return a.Key < b.Key;
+    return a.Seen.First < b.Seen.First;
+  });
+  // Within a run of equal keys the first is the form found first; the run's
+  // tag is that of the last occurrence of any of its forms.
+  sorted_.clear();
+  for (std::size_t i = 0; i < keyed.size(); ++i) {
+    if (i > 0 && keyed[i].Key == keyed[i - 1].Key) {
+      sorted_.back().Tag = std::max(sorted_.back().Tag, keyed[i].Seen.LastTag);
+    } else {
+      sorted_.push_back({keyed[i].Url, keyed[i].Seen.LastTag});
+    }
+  }
+  pending_ = false;
+}
+
+}  // namespace pictaro

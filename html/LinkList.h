@@ -1,0 +1,64 @@
+// The distinct links of a page, in a case-insensitive, locale-aware order.
+// Links that differ only in letter case are one link (the form found first
+// stays); links whose bytes differ in any other way stay apart. Each link
+// carries the tag index of its last occurrence. Occurrences are collected as
+// they come and sorted once, on the first read, so a page of n links costs
+// O(n log n).
+#pragma once
+
+#include <unicode/uversion.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+U_NAMESPACE_BEGIN
+class Collator;
+U_NAMESPACE_END
+
+namespace pictaro {
+
+class TLinkList {
+ public:
+  TLinkList();
+  ~TLinkList();
+  TLinkList(const TLinkList&) = delete;
+  TLinkList& operator=(const TLinkList&) = delete;
+
+  // Records one occurrence of link, whose tag text has index tag.
+  void Add(std::string_view link, int tag);
+  void Clear();
+
+  // The reads sort what was added since the last read.
+  [[nodiscard]] int Count();
+  // Entry index of the sorted list; index must be in 0 .. Count() - 1.
+  [[nodiscard]] const std::string& Url(int index);
+  [[nodiscard]] int Tag(int index);
+
+ private:
+  struct Occurrences {
+    std::size_t First;  // order of the first occurrence among the distinct byte strings
+    int LastTag;
+  };
+  struct Entry {
+    const std::string* Url;
+    int Tag;
+  };
+
+  void Sort();
+  std::string SortKey(std::string_view link);
+
+  std::unique_ptr<icu::Collator> collator_;
+  std::unordered_map<std::string, Occurrences> byBytes_;
+  std::vector<Entry> sorted_;
+  bool pending_ = false;
+};
+
+// The locale whose collation orders the links: the user's (LC_ALL, LC_COLLATE,
+// LANG), or the root locale ("") for the C and POSIX locales, whose collation
+// would tell letter cases apart.
+[[nodiscard]] std::string CollationLocale();
+
+}  // namespace pictaro

@@ -1,0 +1,123 @@
+// What THtmlParser does with a tag once its name and attributes are read: the
+// robots rule, the document base, the code bases of OBJECT and APPLET, PARAM
+// references, the refresh target, the tag's link attributes and the end of an
+// anchor, in this order.
+#include <algorithm>
+
+#include "html/AbsUrl.h"
+#include "html/Ascii.h"
+#include "html/BaseStack.h"
+#include "html/HtmlPars.h"
+#include "html/LinkText.h"
+
+namespace pictaro {
+
+void THtmlParser::ActOnTag(TBaseStack& bases) {
+  // A page that forbids indexing yields no links at all, whatever came before.
+  if (FTagName == "META" && IsRobotsNoIndex()) {
+    FLinkList.Clear();
+    FTagList.clear();
+    FNoIndex = true;
+    FParsed = true;
+    return;
+  }
+
+  // The document base changes for the links after it only; it is kept as written.
+  if (FTagName == "BASE") {
+    const std::string_view href = FAttrs.Value("HREF");
+    if (!href.empty()) bases.SetDocument(href);
+  } else if (FTagName == "OBJECT" || FTagName == "APPLET") {
+    const std::string_view codeBase = FAttrs.Value("CODEBASE");
+    if (!codeBase.empty()) bases.PushCodeBase(codeBase);
+  } else if (FTagName == "/OBJECT" || FTagName == "/APPLET") {
+    bases.Pop();
+  }
+
+  if (FParseTags.Contains(TParsableTags::ptPARAM) && FTagName == "PARAM" &&
+      EqualsIgnoringCase(FAttrs.Value("VALUETYPE"), "REF")) {
+    AddLink(StripScheme(FAttrs.Value("VALUE")), false, bases);
+  }
+
+  // The refresh target is what follows the first "=" of CONTENT, quotes and all.
+  if (FParseTags.Contains(TParsableTags::ptMETA) && FTagName == "META" &&
+      EqualsIgnoringCase(FAttrs.Value("HTTP-EQUIV"), "REFRESH")) {
+    const std::string_view content = FAttrs.Value("CONTENT");
+    const std::size_t equals = content.find('=');
+    AddLink(equals == std::string_view::npos ? content : content.substr(equals + 1), false, bases);
+  }
+
+  if (FPos > FStartPos) RecordAttributeLinks(bases);
+
+  if (FTagName == "/A" && FAnchorTag >= 0) CloseAnchor();
+}
+
+// Only the whole value counts: a CONTENT listing a second rule does not.
+bool THtmlParser::IsRobotsNoIndex() const {
+  return EqualsIgnoringCase(FAttrs.Value("NAME"), "ROBOTS") &&
+         EqualsIgnoringCase(FAttrs.Value("CONTENT"), "NOINDEX");
+}
+
+// Each occurrence of a link attribute, newest first, records the value written last.
+void THtmlParser::RecordAttributeLinks(TBaseStack& bases) {
+  FAttrs.ForEachLinkAttribute([&](std::string_view name, std::string_view value) {
+    if (FTagName == "OBJECT") {
+      if (name == "ARCHIVE") {
+        AddLinkList(value, ' ', true, bases);
+      } else {
+        AddLink(value, name == "CLASSID" || name == "DATA", bases);
+      }
+    } else if (FTagName == "APPLET") {
+      if (name == "ARCHIVE") {
+        AddLinkList(value, ',', true, bases);
+      } else {
+        AddLink(value, name == "CODE", bases);
+      }
+    } else if (name == "PROFILE") {
+      AddLinkList(value, ' ', false, bases);
+    } else {
+      AddLink(value, false, bases);
+    }
+  });
+}
+
+// The anchor's tag text becomes the text it encloses, on one line, trimmed.
+void THtmlParser::CloseAnchor() {
+  std::replace_if(
+      FAnchorText.begin(), FAnchorText.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  FTagList[static_cast<std::size_t>(FAnchorTag)] = TrimBlanks(FAnchorText);
+  FAnchorTag = -1;
+}
+
+// Records one link: resolved against the innermost code base (inner) or the
+// document base, without line breaks, with the text of the tag it came from.
+// A link of an A tag opens an anchor that collects the text up to "/A".
+void THtmlParser::AddLink(std::string_view link, bool inner, TBaseStack& bases) {
+  const std::string resolved =
+      FAbsoluteLinks ? AbsoluteUrl(link, inner ? bases.Innermost() : bases.Document())
+                     : std::string(link);
+  const auto tag = static_cast<int>(FTagList.size());
+  FTagList.push_back("<" + FTagName + ">");
+  FLinkList.Add(RemoveLineBreaks(resolved), tag);
+  if (FTagName == "A") {
+    FAnchorTag = tag;
+    FAnchorText.clear();
+  }
+}
+
+// Records each piece of a list: the empty text after a trailing separator is
+// no link, but an empty list is one empty link.
+void THtmlParser::AddLinkList(std::string_view links, char separator, bool inner,
+                              TBaseStack& bases) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t at = links.find(separator, start);
+    if (at == std::string_view::npos) {
+      if (start == 0 || start < links.size()) AddLink(links.substr(start), inner, bases);
+      return;
+    }
+    AddLink(links.substr(start, at - start), inner, bases);
+    start = at + 1;
+  }
+}
+
+}  // namespace pictaro
