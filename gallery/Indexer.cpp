@@ -1,0 +1,171 @@
+#include "gallery/Indexer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+
+#include "gallery/Util.h"
+#include "platform/Exception.h"
+#include "platform/Files.h"
+
+namespace pictaro {
+
+namespace {
+
+using platform::DirEntry;
+using platform::ListDirectory;
+
+constexpr const char* kHeader =
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">\r\n"
+    "<html>\r\n"
+    "<body BGCOLOR=\"#FFFFFF\" LEFTMARGIN=\"0\" RIGHTMARGIN=\"0\" TOPMARGIN=\"0\" "
+    "BOTTOMMARGIN=\"0\">\r\n"
+    "<center>\r\n";
+constexpr const char* kFooter = "</center></body></html>\r\n";
+
+std::string UpperCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+bool IsProjectFile(const std::string& name) { return UpperCase(name) == "PROJECT.DAT"; }
+
+// "," + E + "," within "," + list + ",", E being the extension without its dot.
+bool HasPictureExtension(const std::string& name, const std::string& imgExt) {
+  std::string ext = UpperCase(platform::ExtractFileExt(name));
+  if (!ext.empty()) ext.erase(0, 1);
+  return ("," + imgExt + ",").find("," + ext + ",") != std::string::npos;
+}
+
+// First pass. A delete or rename that fails (the download manager may still hold
+// the file) leaves the file as it is; it is then listed under its current name.
+void TidyFolder(const std::string& folder, const std::string& imgExt) {
+  for (const DirEntry& entry : ListDirectory(folder)) {
+    if (entry.IsDir) continue;
+    const std::string path = folder + entry.Name;
+    if (UpperCase(platform::ExtractFileExt(entry.Name)) == ".NFO") {
+      platform::DeleteFileIfExists(path);
+    } else if (IsProjectFile(entry.Name)) {
+      continue;
+    } else if (!HasPictureExtension(entry.Name, imgExt)) {
+      [[maybe_unused]] const bool renamed =
+          platform::RenameNoReplace(path, UniqueFileName(path + ".gif"));
+    }
+  }
+}
+
+// Names come from web addresses: markup characters become entities, so that a
+// name can neither end its attribute nor open a tag.
+std::string HtmlEscape(const std::string& text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+// The characters that would end the path of a file: address or start a query
+// or fragment; everything else stays as it is.
+std::string PercentEncodePath(const std::string& path) {
+  std::string encoded;
+  encoded.reserve(path.size());
+  for (char c : path) {
+    switch (c) {
+      case '%':
+        encoded += "%25";
+        break;
+      case '#':
+        encoded += "%23";
+        break;
+      case '?':
+        encoded += "%3F";
+        break;
+      default:
+        encoded += c;
+    }
+  }
+  return encoded;
+}
+
+// " (12.5 Kb)": the size in Kb with one decimal, rounded, and the given separator.
+std::string SizeText(std::uint64_t size, const std::string& separator) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, " (%1.1f Kb)", static_cast<double>(size) / 1024);
+  std::string text = buffer;
+  const std::string localePoint = std::localeconv()->decimal_point;
+  const size_t at = text.rfind(localePoint);
+  if (at != std::string::npos) text.replace(at, localePoint.size(), separator);
+  return text;
+}
+
+// One entry, without line breaks: the anchor around the thumbnail.
+void AppendEntry(std::string& page, const std::string& folder, const DirEntry& entry,
+                 const std::string& thumbSize, const std::string& separator) {
+  const std::string reference = HtmlEscape(PercentEncodePath(folder + entry.Name));
+  page += "<a href=\"file://" + reference + "\">";
+  page += "<img src=\"file://" + reference + "\"";
+  page += " width=\"" + thumbSize + "\"";
+  page += " height=\"" + thumbSize + "\"";
+  page += " border=\"0\" VSPACE=\"2\" HSPACE=\"3\"";
+  page += " alt=\"" + HtmlEscape(entry.Name);
+  page += HtmlEscape(SizeText(entry.Size, separator)) + "\"></a>";
+}
+
+// Second pass: every remaining file but the project file, in the order the file
+// system gives them.
+int ListPictures(std::string& page, const std::string& folder, int thumbSize,
+                 const std::string& separator) {
+  const std::string size = std::to_string(thumbSize);
+  int count = 0;
+  for (const DirEntry& entry : ListDirectory(folder)) {
+    if (entry.IsDir || IsProjectFile(entry.Name)) continue;
+    AppendEntry(page, folder, entry, size, separator);
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+int MakeIndexPage(const std::string& folder, int thumbSize, const TIndexPageOptions& options) {
+  std::string page = kHeader;
+  int count = 0;
+  if (!folder.empty() && folder != "/") {
+    const std::string projectFolder = platform::IncludeTrailingDelimiter(folder);
+    const std::string separator = options.DecimalSeparator.empty()
+                                      ? std::string(std::localeconv()->decimal_point)
+                                      : options.DecimalSeparator;
+    TidyFolder(projectFolder, options.ImgExt);
+    count = ListPictures(page, projectFolder, thumbSize, separator);
+  }
+  page += kFooter;
+  if (!platform::WriteFileAtomic(options.IndexFile, page))
+    throw Exception(
+        Format("Cannot create file %s. %s", options.IndexFile.c_str(), std::strerror(errno)));
+  if (options.SetStatusText)
+    options.SetStatusText(
+        Format("%d picture(s) of %d", count, std::max(count, options.CountLimit)));
+  return count;
+}
+
+}  // namespace pictaro

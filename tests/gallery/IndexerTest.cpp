@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <vector>
+
+#include "gallery/Indexer.h"
+#include "platform/Exception.h"
+#include "platform/Files.h"
+#include "tests/TempDir.h"
+
+namespace pictaro {
+namespace {
+
+using test::TempDir;
+
+const std::string kImgExt = "GIF,JPG,JPEG,PNG,BMP,TIF,TIFF,PCX";
+const std::string kHeader =
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">\r\n"
+    "<html>\r\n"
+    "<body BGCOLOR=\"#FFFFFF\" LEFTMARGIN=\"0\" RIGHTMARGIN=\"0\" TOPMARGIN=\"0\" "
+    "BOTTOMMARGIN=\"0\">\r\n"
+    "<center>\r\n";
+const std::string kFooter = "</center></body></html>\r\n";
+
+void WriteFile(const std::string& path, size_t size) {
+  std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+}
+
+// A project folder "proj/" and the index page beside it.
+class IndexPage : public testing::Test {
+ protected:
+  IndexPage() { mkdir(folder.c_str(), 0755); }
+
+  int Build(const std::string& buildFolder, int limit = 0, const std::string& separator = ".") {
+    TIndexPageOptions options;
+    options.IndexFile = indexFile;
+    options.ImgExt = kImgExt;
+    options.CountLimit = limit;
+    options.DecimalSeparator = separator;
+    options.SetStatusText = [this](const std::string& text) { status = text; };
+    const int count = MakeIndexPage(buildFolder, 64, options);
+    EXPECT_TRUE(platform::ReadWholeFile(indexFile, page));
+    return count;
+  }
+  int Build() { return Build(folder); }
+
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : platform::ListDirectory(folder)) names.push_back(entry.Name);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // The names in the entries' alternative texts, sorted.
+  std::vector<std::string> Listed() const {
+    static const std::regex alt("alt=\"([^\"]*) \\([0-9.]+ Kb\\)\"></a>");
+    std::vector<std::string> names;
+    for (std::sregex_iterator it(page.begin(), page.end(), alt), end; it != end; ++it)
+      names.push_back((*it)[1]);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempDir root;
+  const std::string folder = root / "proj/";
+  const std::string indexFile = root / "PicIdx.htm";
+  std::string page, status;
+};
+
+TEST_F(IndexPage, NoPicturesGiveTheEmptyPage) {
+  for (const std::string& buildFolder :
+       {folder, root / "missing/", std::string(), std::string("/")}) {
+    status.clear();
+    EXPECT_EQ(Build(buildFolder, 7), 0) << buildFolder;
+    EXPECT_EQ(page, kHeader + kFooter) << buildFolder;
+    EXPECT_EQ(status, "0 picture(s) of 7") << buildFolder;
+  }
+}
+
+TEST_F(IndexPage, EntryBytes) {
+  WriteFile(folder + "cat.jpg", 12800);
+  EXPECT_EQ(Build(), 1);
+  const std::string ref = "file://" + folder + "cat.jpg";
+  EXPECT_EQ(page, kHeader + "<a href=\"" + ref + "\"><img src=\"" + ref +
+                      "\" width=\"64\" height=\"64\" border=\"0\" VSPACE=\"2\" HSPACE=\"3\""
+                      " alt=\"cat.jpg (12.5 Kb)\"></a>" +
+                      kFooter);
+}
+
+TEST_F(IndexPage, TidiesThenLists) {
+  const struct {
+    std::vector<std::string> before;
+    std::vector<std::string> after;   // sorted
+    std::vector<std::string> listed;  // sorted
+  } cases[] = {
+      {{"Photo.JPG"}, {"Photo.JPG"}, {"Photo.JPG"}},
+      {{"readme.nfo", "INFO.NFO"}, {}, {}},
+      {{"project.dat", "a.png"}, {"a.png", "project.dat"}, {"a.png"}},
+      {{"PROJECT.DAT"}, {"PROJECT.DAT"}, {}},
+      {{"show.php"}, {"show.php.gif"}, {"show.php.gif"}},
+      {{"pic", "pic.gif"}, {"pic(1).gif", "pic.gif"}, {"pic(1).gif", "pic.gif"}},
+      {{"x.cgi", "x.cgi.gif"}, {"x.cgi(1).gif", "x.cgi.gif"}, {"x.cgi(1).gif", "x.cgi.gif"}},
+      {{"a.Jpeg", "b.tiff", "c.pcx"}, {"a.Jpeg", "b.tiff", "c.pcx"}, {"a.Jpeg", "b.tiff", "c.pcx"}},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(folder);
+    mkdir(folder.c_str(), 0755);
+    for (const std::string& name : c.before) WriteFile(folder + name, 10);
+    EXPECT_EQ(Build(), static_cast<int>(c.listed.size())) << c.before.front();
+    EXPECT_EQ(Files(), c.after) << c.before.front();
+    EXPECT_EQ(Listed(), c.listed) << c.before.front();
+  }
+}
+
+TEST_F(IndexPage, HiddenSystemEntriesAndFoldersAreLeftAlone) {
+  WriteFile(folder + ".hidden.txt", 5);
+  WriteFile(folder + ".old.nfo", 5);
+  mkdir((folder + "sub.txt").c_str(), 0755);
+  mkfifo((folder + "pipe.txt").c_str(), 0644);
+  WriteFile(root / "outside.txt", 5);
+  ASSERT_EQ(symlink((root / "outside.txt").c_str(), (folder + "link.nfo").c_str()), 0);
+  ASSERT_EQ(symlink((root / "outside.txt").c_str(), (folder + "link.txt").c_str()), 0);
+
+  EXPECT_EQ(Build(), 0);
+  EXPECT_EQ(page, kHeader + kFooter);
+  struct stat st {};
+  for (const char* name :
+       {".hidden.txt", ".old.nfo", "sub.txt", "pipe.txt", "link.nfo", "link.txt"})
+    EXPECT_EQ(lstat((folder + name).c_str(), &st), 0) << name;
+  EXPECT_TRUE(platform::FileExists(root / "outside.txt"));
+}
+
+TEST_F(IndexPage, SizesInKb) {
+  const struct {
+    std::uint64_t size;
+    const char* separator;
+    const char* text;
+  } cases[] = {
+      {1536, ".", "(1.5 Kb)"},
+      {0, ".", "(0.0 Kb)"},
+      {12800, ".", "(12.5 Kb)"},
+      {1075, ".", "(1.0 Kb)"},
+      {1126, ".", "(1.1 Kb)"},
+      {1536, ",", "(1,5 Kb)"},
+      // Beyond 32 bits the size is still the file's size.
+      {(std::uint64_t{5} << 30) + 512, ".", "(5242880.5 Kb)"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(folder);
+    mkdir(folder.c_str(), 0755);
+    WriteFile(folder + "p.gif", 0);
+    ASSERT_EQ(truncate((folder + "p.gif").c_str(), static_cast<off_t>(c.size)), 0);  // sparse
+    Build(folder, 0, c.separator);
+    EXPECT_NE(page.find(std::string("alt=\"p.gif ") + c.text + "\"></a>"), std::string::npos)
+        << c.size << " " << page;
+  }
+}
+
+TEST_F(IndexPage, StatusCountsAgainstTheProjectsPictures) {
+  const struct {
+    int pictures, limit;
+    const char* status;
+  } cases[] = {
+      {5, 12, "5 picture(s) of 12"}, {15, 12, "15 picture(s) of 15"}, {0, 0, "0 picture(s) of 0"}};
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(folder);
+    mkdir(folder.c_str(), 0755);
+    for (int i = 0; i < c.pictures; ++i) WriteFile(folder + std::to_string(i) + ".jpg", 1);
+    EXPECT_EQ(Build(folder, c.limit), c.pictures);
+    EXPECT_EQ(status, c.status);
+  }
+}
+
+TEST_F(IndexPage, HostileNameStaysInsideItsAttributes) {
+  const std::string name = "x\"><img src=y onerror=alert(1)>&'%#?.jpg";
+  WriteFile(folder + name, 1024);
+  ASSERT_TRUE(platform::FileExists(folder + name));
+  EXPECT_EQ(Build(), 1);
+  const std::string escaped = "x&quot;&gt;&lt;img src=y onerror=alert(1)&gt;&amp;'";
+  const std::string ref = "file://" + folder + escaped + "%25%23%3F.jpg";
+  const std::string alt = escaped + "%#?.jpg";
+  EXPECT_EQ(page, kHeader + "<a href=\"" + ref + "\"><img src=\"" + ref +
+                      "\" width=\"64\" height=\"64\" border=\"0\" VSPACE=\"2\" HSPACE=\"3\""
+                      " alt=\"" +
+                      alt + " (1.0 Kb)\"></a>" + kFooter);
+}
+
+TEST_F(IndexPage, SecondBuildChangesNothing) {
+  for (const char* name : {"a.jpg", "b", "c.htm", "d.nfo", "Project.dat"})
+    WriteFile(folder + name, 3);
+  EXPECT_EQ(Build(), 3);
+  const std::vector<std::string> files = Files();
+  const std::string first = page;
+  EXPECT_EQ(Build(), 3);
+  EXPECT_EQ(Files(), files);
+  EXPECT_EQ(page, first);
+}
+
+TEST_F(IndexPage, FailuresLeaveThePreviousPage) {
+  WriteFile(folder + "a.jpg", 3);
+  Build();
+  const std::string previous = page;
+  status.clear();
+
+  WriteFile(folder + "b", 3);
+  WriteFile(folder + "b.gif", 3);
+  for (int n = 1; n <= 999; ++n) WriteFile(folder + "b(" + std::to_string(n) + ").gif", 0);
+  EXPECT_THROW(Build(), Exception);
+  EXPECT_EQ(page, previous);
+  EXPECT_EQ(status, "");
+
+  TIndexPageOptions options;
+  options.IndexFile = root / "missing/PicIdx.htm";
+  options.SetStatusText = [this](const std::string& text) { status = text; };
+  EXPECT_THROW(MakeIndexPage("", 64, options), Exception);
+  EXPECT_EQ(status, "");
+}
+
+}  // namespace
+}  // namespace pictaro
