@@ -27,8 +27,11 @@ struct RegDword {
   std::uint32_t Value = 0;
 };
 
-// The folder that holds the hive files.
+// The folder that holds the hive files, and the file of one hive.
 std::string RegistryDir();
+std::string RegistryHivePath(Hive hive);
+// The size above which a hive file is not read (it reads as empty, and changes fail).
+inline constexpr std::uint64_t RegistryHiveMax = std::uint64_t{64} << 20;
 
 bool RegKeyExists(Hive hive, std::string_view key);
 // Creates the key (and its parents) when missing.

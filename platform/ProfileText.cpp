@@ -1,0 +1,113 @@
+#include "platform/ProfileText.h"
+
+#include "platform/TextCase.h"
+
+namespace pictaro::platform {
+
+namespace {
+
+std::string_view TrimBlanks(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+bool IsSectionHeader(std::string_view line) { return TrimBlanks(line).starts_with('['); }
+
+// The name between '[' and ']' (or the end of the line when ']' is missing).
+std::string_view SectionName(std::string_view line) {
+  std::string_view text = TrimBlanks(line).substr(1);
+  return TrimBlanks(text.substr(0, text.find(']')));
+}
+
+std::string_view EntryKey(std::string_view line) {
+  return TrimBlanks(line.substr(0, line.find('=')));
+}
+
+std::string_view EntryValue(std::string_view line) {
+  return TrimBlanks(line.substr(line.find('=') + 1));
+}
+
+}  // namespace
+
+ProfileText ProfileText::Parse(std::string_view bytes) {
+  ProfileText text;
+  while (!bytes.empty()) {
+    const size_t end = bytes.find('\n');
+    std::string_view line = bytes.substr(0, end);
+    bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    Kind kind = Kind::Other;
+    if (IsSectionHeader(line)) {
+      kind = Kind::Section;
+    } else if (line.find('=') != std::string_view::npos) {
+      kind = Kind::Entry;
+    }
+    text.lines_.push_back({std::string(line), kind});
+  }
+  return text;
+}
+
+std::optional<size_t> ProfileText::FindSection(std::string_view section) const {
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    if (lines_[i].LineKind == Kind::Section &&
+        EqualsIgnoreAsciiCase(SectionName(lines_[i].Text), section)) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+size_t ProfileText::SectionEnd(size_t header) const {
+  size_t end = header + 1;
+  while (end < lines_.size() && lines_[end].LineKind != Kind::Section) ++end;
+  return end;
+}
+
+std::optional<std::string> ProfileText::Find(std::string_view section, std::string_view key) const {
+  const auto header = FindSection(section);
+  if (!header) return std::nullopt;
+  const size_t end = SectionEnd(*header);
+  for (size_t i = *header + 1; i < end; ++i) {
+    if (lines_[i].LineKind == Kind::Entry && EqualsIgnoreAsciiCase(EntryKey(lines_[i].Text), key)) {
+      return std::string(EntryValue(lines_[i].Text));
+    }
+  }
+  return std::nullopt;
+}
+
+void ProfileText::Set(std::string_view section, std::string_view key, std::string_view value) {
+  Line entry{std::string(key) + "=" + std::string(value), Kind::Entry};
+  const auto header = FindSection(section);
+  if (!header) {
+    lines_.push_back({"[" + std::string(section) + "]", Kind::Section});
+    lines_.push_back(std::move(entry));
+    return;
+  }
+  size_t end = SectionEnd(*header);
+  for (size_t i = *header + 1; i < end; ++i) {
+    if (lines_[i].LineKind == Kind::Entry && EqualsIgnoreAsciiCase(EntryKey(lines_[i].Text), key)) {
+      lines_[i] = std::move(entry);
+      return;
+    }
+  }
+  // After the section's last line that is not blank, so the blank lines that
+  // separate it from the next section stay between them.
+  while (end > *header + 1 && TrimBlanks(lines_[end - 1].Text).empty()) --end;
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(end), std::move(entry));
+}
+
+std::string ProfileText::Format() const {
+  size_t size = 0;
+  for (const Line& line : lines_) size += line.Text.size() + 2;
+  std::string bytes;
+  bytes.reserve(size);
+  for (const Line& line : lines_) {
+    bytes += line.Text;
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+}  // namespace pictaro::platform

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/Files.h"
+#include "platform/Shell.h"
+#include "tests/TempDir.h"
+
+namespace pictaro::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Polls until done() or the deadline passes.
+template <typename Done>
+bool WaitFor(Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+TEST(Shell, StartsAProgramDetachedWithoutArgumentsAndLeavesNoZombie) {
+  test::TempDir dir;
+  const std::string script = dir / "program";
+  std::ofstream(script) << "#!/bin/sh\n"
+                           "echo \"$# $$ $(cut -d' ' -f6 /proc/$$/stat)\" > \"$0.tmp\"\n"
+                           "mv \"$0.tmp\" \"$0.out\"\n";
+  chmod(script.c_str(), 0755);
+  ASSERT_TRUE(StartProgram(script));
+  ASSERT_TRUE(WaitFor([&] { return FileExists(script + ".out"); }));
+  std::string out;
+  ASSERT_TRUE(ReadWholeFile(script + ".out", out));
+  std::istringstream fields(out);
+  int arguments = -1;
+  long pid = 0;
+  long session = 0;
+  fields >> arguments >> pid >> session;
+  EXPECT_EQ(arguments, 0);
+  EXPECT_EQ(session, pid);
+  EXPECT_TRUE(WaitFor([&] { return !std::filesystem::exists("/proc/" + std::to_string(pid)); }))
+      << "the program was not reaped";
+}
+
+TEST(Shell, AMissingProgramIsReported) {
+  test::TempDir dir;
+  EXPECT_FALSE(StartProgram(dir / "none"));
+}
+
+}  // namespace
+}  // namespace pictaro::platform
