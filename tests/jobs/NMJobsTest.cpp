@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "jobs/NMJobs.h"
+#include "platform/Exception.h"
+#include "platform/Files.h"
+#include "platform/Prompt.h"
+#include "platform/Registry.h"
+#include "platform/WindowClass.h"
+#include "tests/TempDir.h"
+
+namespace pictaro {
+namespace {
+
+using platform::Hive;
+
+constexpr const char* AppPathsKey =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Morvane.exe";
+constexpr const char* PictaroKey = "Software\\Zelmor\\Pictaro";
+const std::string NotInstalled =
+    "This program requires Net Morvane 3.0 or higher.\nPlease download it from " +
+    std::string(PICTARO_NM_WEB_ADDRESS);
+
+std::string Load(const std::string& path) {
+  std::string bytes;
+  EXPECT_TRUE(platform::ReadWholeFile(path, bytes)) << path;
+  return bytes;
+}
+
+void Store(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+template <typename Call>
+std::string ErrorOf(Call&& call) {
+  try {
+    call();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return "no exception";
+}
+
+class Answering : public platform::Prompter {
+ public:
+  explicit Answering(bool answer) : answer_(answer) {}
+  bool Confirm(const std::string& message) override {
+    asked += message;
+    return answer_;
+  }
+  void ShowMessage(const std::string& message) override { asked += message; }
+  std::string asked;
+
+ private:
+  bool answer_;
+};
+
+// A fresh registry and an installed download manager in folders of the test.
+class NMJobs : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("XDG_CONFIG_HOME", config_.Path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime_.Path().c_str(), 1);
+    for (const char* folder : {"Data/Jobs", "Data/State", "Data/Partial"}) {
+      std::filesystem::create_directories(nm_ / folder);
+    }
+    Store(exe_, "#!/bin/sh\ntouch \"$0.started\"\n");
+    chmod(exe_.c_str(), 0755);
+    platform::RegWriteString(Hive::LocalMachine, AppPathsKey, "", exe_);
+  }
+  void TearDown() override {
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_RUNTIME_DIR");
+  }
+
+  test::TempDir config_;
+  test::TempDir runtime_;
+  test::TempDir nm_;
+  const std::string exe_ = nm_ / "morvane";
+};
+
+TEST_F(NMJobs, FindsTheInstallationThroughAppPathsThenInstallDir1) {
+  test::TempDir other;
+  Store(other / "morvane", "");
+  const struct {
+    const char* name;
+    std::string appPath;
+    std::string installDir;
+    std::string expected;
+  } cases[] = {
+      {"App Paths", exe_, other.Path(), exe_},
+      {"App Paths names a missing file", nm_ / "gone", other.Path(), other / "morvane"},
+      {"App Paths empty", "", other.Path(), other / "morvane"},
+      {"App Paths a folder", nm_.Path(), other.Path(), other / "morvane"},
+      {"InstallDir1 without the program", nm_ / "gone", nm_ / "Data", NotInstalled},
+  };
+  for (const auto& c : cases) {
+    platform::RegWriteString(Hive::LocalMachine, AppPathsKey, "", c.appPath);
+    platform::RegWriteString(Hive::CurrentUser, "SOFTWARE\\Net Morvane", "InstallDir1",
+                             c.installDir);
+    EXPECT_EQ(ErrorOf([&] { EXPECT_EQ(GetNMExePath(), c.expected) << c.name; }),
+              c.expected == NotInstalled ? NotInstalled : "no exception")
+        << c.name;
+  }
+  platform::RegWriteString(Hive::LocalMachine, AppPathsKey, "", exe_);
+  EXPECT_EQ(GetNMDir(), nm_.Path() + "/");
+  EXPECT_EQ(GetJobsDir(), nm_.Path() + "/Data/Jobs/");
+  EXPECT_EQ(GetStateDir(), nm_.Path() + "/Data/State/");
+  EXPECT_EQ(GetPartialDir(), nm_.Path() + "/Data/Partial/");
+}
+
+TEST_F(NMJobs, WithoutAnInstallationEveryFolderUserFailsButCreateDoesNot) {
+  platform::RegWriteString(Hive::LocalMachine, AppPathsKey, "", "");
+  EXPECT_EQ(ErrorOf([] { GetNMExePath(); }), NotInstalled);
+  EXPECT_EQ(ErrorOf([] { GetJobsDir(); }), NotInstalled);
+  EXPECT_EQ(ErrorOf([] { GetJobState("10000001"); }), NotInstalled);
+  EXPECT_EQ(ErrorOf([] { DeleteJob("10000001"); }), NotInstalled);
+  TNMJob job("P");
+  EXPECT_EQ(ErrorOf([&] { job.Submit(); }), NotInstalled);
+}
+
+TEST_F(NMJobs, IdentifiersFollowTheStoredCounter) {
+  const struct {
+    const char* name;
+    void (*store)();
+    const char* expected;
+  } cases[] = {
+      {"fresh", [] {}, "10000001"},
+      {"a string", [] { platform::RegWriteString(Hive::CurrentUser, PictaroKey, "NextID", "5"); },
+       "10000001"},
+      {"7FFFFFFF",
+       [] { platform::RegWriteDword(Hive::CurrentUser, PictaroKey, "NextID", 0x7FFFFFFF); },
+       "80000000"},
+      {"FFFFFFFF",
+       [] { platform::RegWriteDword(Hive::CurrentUser, PictaroKey, "NextID", 0xFFFFFFFF); },
+       "00000000"},
+      {"0000000A", [] { platform::RegWriteDword(Hive::CurrentUser, PictaroKey, "NextID", 10); },
+       "0000000B"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(platform::RegistryHivePath(Hive::CurrentUser));
+    c.store();
+    EXPECT_EQ(NewJobId(), c.expected) << c.name;
+    const auto stored = platform::RegReadDword(Hive::CurrentUser, PictaroKey, "NextID");
+    EXPECT_EQ(stored.Status, platform::RegStatus::Ok) << c.name;
+    EXPECT_EQ(stored.Value, std::stoul(c.expected, nullptr, 16)) << c.name;
+  }
+}
+
+TEST_F(NMJobs, APageJobWritesTheseBytes) {
+  TNMJob page("Cats");
+  EXPECT_EQ(page.JobId, "10000001");
+  EXPECT_EQ(page.Title, "<Pictaro: Cats>");
+  EXPECT_EQ(page.LocalFile, "10000001.htm");
+  EXPECT_EQ(page.UserAgent, "Pictaro/1.1");
+  EXPECT_EQ(page.Url + page.LocalFolder + page.Referer, "");
+  page.Url = "http://cats.example/index.html";
+  page.LocalFolder = "/home/u/Cats/Temp/";
+  page.Submit();
+  EXPECT_EQ(Load(nm_ / "Data/State/10000001.nmc"), "[STATE]\r\nState=2\r\n");
+  EXPECT_EQ(Load(nm_ / "Data/Jobs/10000001.nmj"),
+            "[LOCATIONS]\r\n"
+            "10000002=http://cats.example/index.html\r\n"
+            "[SETTINGS]\r\n"
+            "LocID=10000002\r\n"
+            "Title=<Pictaro: Cats>\r\n"
+            "LocalFile=10000001.htm\r\n"
+            "LocalFolder=/home/u/Cats/Temp/\r\n"
+            "Referer=\r\n"
+            "UserAgent=Pictaro/1.1\r\n");
+  EXPECT_EQ(TNMJob("Cats").JobId, "10000003");
+}
+
+TEST_F(NMJobs, AMissingJobsFolderFailsSubmitAndLeavesTheStateFile) {
+  std::filesystem::remove(nm_ / "Data/Jobs");
+  TNMJob job("P");
+  EXPECT_EQ(ErrorOf([&] { job.Submit(); }), "Unable to write to " + nm_ / "Data/Jobs/10000001.nmj");
+  EXPECT_TRUE(platform::FileExists(nm_ / "Data/State/10000001.nmc"));
+  std::filesystem::remove_all(nm_ / "Data/State");
+  EXPECT_EQ(ErrorOf([] { TNMJob("P").Submit(); }),
+            "Unable to write to " + nm_ / "Data/State/10000003.nmc");
+}
+
+TEST_F(NMJobs, ACounterThatCannotBeWrittenCreatesNoJob) {
+  std::filesystem::remove_all(platform::RegistryDir());
+  Store(platform::RegistryDir(), "a file where the folder belongs");
+  EXPECT_EQ(ErrorOf([] { TNMJob("P"); }), "Failed to set data for 'NextID'");
+}
+
+TEST_F(NMJobs, JobStateReadsTheStateFile) {
+  const struct {
+    const char* content;
+    int expected;
+  } cases[] = {
+      {nullptr, 100},
+      {"[STATE]\r\nState=2\r\n", 2},
+      {"[STATE]\r\nState=0x7\r\n", 7},
+      {"[state]\nSTATE = 8\n", 8},
+      {"[STATE]\r\nState=abc\r\n", 100},
+      {"[STATE]\r\n", 100},
+      {"\x01\x02garbage", 100},
+  };
+  for (const auto& c : cases) {
+    const std::string stateFile = nm_ / "Data/State/10000001.nmc";
+    std::filesystem::remove(stateFile);
+    if (c.content) Store(stateFile, c.content);
+    EXPECT_EQ(GetJobState("10000001"), c.expected) << (c.content ? c.content : "no file");
+  }
+}
+
+TEST_F(NMJobs, DeleteJobRemovesTheFourFilesAndNothingElse) {
+  DeleteJob("10000001");
+  const char* files[] = {"Data/Jobs/10000001.nmj", "Data/State/10000001.nmc",
+                         "Data/State/10000001.nml", "Data/Partial/10000001.nmp"};
+  for (const char* file : files) Store(nm_ / file, "x");
+  Store(nm_ / "Data/State/10000002.nmc", "x");
+  DeleteJob("10000001");
+  for (const char* file : files) EXPECT_FALSE(std::filesystem::exists(nm_ / file)) << file;
+  EXPECT_TRUE(platform::FileExists(nm_ / "Data/State/10000002.nmc"));
+}
+
+TEST_F(NMJobs, IdentifiersThatAreNotLettersAndDigitsNameNoFile) {
+  Store(nm_ / "Data/victim.nmc", "[STATE]\r\nState=7\r\n");
+  EXPECT_EQ(GetJobState("../victim"), 100);
+  DeleteJob("../victim");
+  EXPECT_TRUE(platform::FileExists(nm_ / "Data/victim.nmc"));
+}
+
+TEST_F(NMJobs, CheckNMRunningAsksOnlyWhenTheWindowIsMissing) {
+  const std::string started = exe_ + ".started";
+  {
+    Answering yes(true);
+    platform::SetPrompter(&yes);
+    platform::WindowClassHolder window(NMWindowClass);
+    CheckNMRunning();
+    platform::SetPrompter(nullptr);
+    EXPECT_EQ(yes.asked, "");
+  }
+  Answering no(false);
+  platform::SetPrompter(&no);
+  CheckNMRunning();
+  EXPECT_EQ(no.asked, "Net Morvane is not running. Start it now?");
+
+  Answering yes(true);
+  platform::SetPrompter(&yes);
+  CheckNMRunning();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!platform::FileExists(started) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(platform::FileExists(started));
+
+  platform::RegWriteString(Hive::LocalMachine, AppPathsKey, "", "");
+  EXPECT_EQ(ErrorOf([] { CheckNMRunning(); }), NotInstalled);
+  platform::SetPrompter(&no);
+  EXPECT_EQ(ErrorOf([] { CheckNMRunning(); }), "no exception");
+  platform::SetPrompter(nullptr);
+}
+
+// Two processes take identifiers at the same time.
+TEST_F(NMJobs, TwoProcessesNeverGetTheSameIdentifier) {
+  constexpr int PerProcess = 1000;
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  pid_t children[2];
+  for (int i = 0; i < 2; ++i) {
+    children[i] = fork();
+    ASSERT_GE(children[i], 0);
+    if (children[i] == 0) {
+      close(go[1]);
+      char ignored;
+      if (read(go[0], &ignored, 1) < 0) _exit(2);
+      std::ofstream out(nm_ / ("ids" + std::to_string(i)));
+      try {
+        for (int n = 0; n < PerProcess; ++n) out << NewJobId() << '\n';
+      } catch (...) {
+        _exit(1);
+      }
+      out.close();
+      _exit(out ? 0 : 1);
+    }
+  }
+  close(go[0]);
+  close(go[1]);
+  std::set<std::string> ids;
+  for (int i = 0; i < 2; ++i) {
+    int status = -1;
+    waitpid(children[i], &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::istringstream lines(Load(nm_ / ("ids" + std::to_string(i))));
+    for (std::string id; std::getline(lines, id);) ids.insert(id);
+  }
+  EXPECT_EQ(ids.size(), 2u * PerProcess);
+  EXPECT_EQ(NewJobId(), "100007D1");
+}
+
+}  // namespace
+}  // namespace pictaro
