@@ -10,5 +10,7 @@ namespace pictaro::probe {
 using Args = std::span<const std::string_view>;
 
 int ProbeProject(Args args);
+int ProbeUrl(Args args);
+int ProbeResolve(Args args);
 
 }  // namespace pictaro::probe

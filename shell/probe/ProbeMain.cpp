@@ -18,6 +18,8 @@ struct Command {
 
 constexpr Command commands[] = {
     {"project", "project FILE", ProbeProject},
+    {"url", "url TEXT", ProbeUrl},
+    {"resolve", "resolve REF BASE", ProbeResolve},
 };
 
 int Usage() {
