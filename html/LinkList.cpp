@@ -27,30 +27,41 @@ std::unique_ptr<icu::Collator> CreateCollator() {
   }
   // Letter case is a third-level difference: comparing two levels ignores it.
   collator->setStrength(icu::Collator::SECONDARY);
+  // Punctuation counts in every locale, so "b.html" comes before "bg.jpg".
+  collator->setAttribute(UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, status);
+  if (U_FAILURE(status)) {
+    throw Exception(Format("Cannot create the link collation (%s)", u_errorName(status)));
+  }
   return collator;
 }
 
-// The link's bytes with every valid UTF-8 character case-folded and every
-// invalid byte kept as it is, so that links the collation cannot tell apart
-// (each invalid sequence reads as U+FFFD) are told apart unless they differ
-// only in letter case.
-void AppendFoldedBytes(std::string& out, std::string_view link) {
+// The link with every valid UTF-8 character case-folded and every invalid
+// byte kept as it is. Links equal after folding differ only in letter case.
+std::string FoldCase(std::string_view link) {
+  std::string folded;
+  folded.reserve(link.size());
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(link.data());
   const auto length = static_cast<std::int32_t>(link.size());
   std::int32_t i = 0;
   while (i < length) {
+    if (bytes[i] < 0x80) {
+      const char c = static_cast<char>(bytes[i++]);
+      folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+      continue;
+    }
     const std::int32_t start = i;
     UChar32 c = 0;
     U8_NEXT(bytes, i, length, c);
     if (c < 0) {
-      out.append(link.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+      folded.append(link.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
       continue;
     }
-    std::uint8_t folded[U8_MAX_LENGTH];
+    std::uint8_t encoded[U8_MAX_LENGTH];
     std::int32_t size = 0;
-    U8_APPEND_UNSAFE(folded, size, u_foldCase(c, U_FOLD_CASE_DEFAULT));
-    out.append(reinterpret_cast<const char*>(folded), static_cast<std::size_t>(size));
+    U8_APPEND_UNSAFE(encoded, size, u_foldCase(c, U_FOLD_CASE_DEFAULT));
+    folded.append(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(size));
   }
+  return folded;
 }
 
 // The part of a locale name before its code set or modifier ("de_DE.UTF-8@euro").
@@ -101,23 +112,26 @@ int TLinkList::Tag(int index) {
   return sorted_[static_cast<std::size_t>(index)].Tag;
 }
 
-// The collation's sort key, whose terminating zero orders a key before every
-// longer one, then the folded bytes: equal keys mean one link.
+// The collation's sort key of the case-folded link, whose terminating zero
+// orders a key before every longer one, then the folded link itself. Folding
+// first makes links that differ only in letter case one link in every locale
+// (even where "I" and "i" are not a case pair), and the folded bytes keep apart
+// links the collation cannot tell apart, such as invalid UTF-8 sequences, which
+// it reads as U+FFFD, or characters it ignores.
 std::string TLinkList::SortKey(std::string_view link) {
   if (!collator_) collator_ = CreateCollator();
+  const std::string folded = FoldCase(link);
   const icu::UnicodeString text = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(link.data(), static_cast<std::int32_t>(link.size())));
-  std::string key(32 + 3 * link.size(), '\0');
+      icu::StringPiece(folded.data(), static_cast<std::int32_t>(folded.size())));
+  std::string key(32 + 3 * folded.size(), '\0');
   for (;;) {
     const std::int32_t size = collator_->getSortKey(
         text, reinterpret_cast<std::uint8_t*>(key.data()), static_cast<std::int32_t>(key.size()));
-    if (size <= static_cast<std::int32_t>(key.size())) {
-      key.resize(static_cast<std::size_t>(size));
-      break;
-    }
+    const bool fits = size <= static_cast<std::int32_t>(key.size());
     key.resize(static_cast<std::size_t>(size));
+    if (fits) break;
   }
-  AppendFoldedBytes(key, link);
+  key += folded;
   return key;
 }
 
