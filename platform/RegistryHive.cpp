@@ -14,7 +14,8 @@ constexpr std::string_view StringPrefix = "string:";
 constexpr std::string_view DwordPrefix = "dword:";
 
 bool NeedsEscape(unsigned char c) {
-  return c < 0x20 || c == 0x7F || c == '%' || c == '=' || c == '[' || c == ']' || c == '@';
+  return c < 0x20 || c == 0x7F || c == '%' || c == '=' || c == '[' || c == ']' || c == '@' ||
+         c == ';';
 }
 
 std::string Escape(std::string_view text) {

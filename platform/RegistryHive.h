@@ -6,7 +6,7 @@
 //   NextID=dword:10000003         a double word, 8 hexadecimal digits
 //   @=string:/opt/morvane/morvane the default value (empty name) as a string
 // Key paths, value names and strings escape the bytes below 0x20, 0x7F and
-// "%=[]@" as %HH. Blank lines and lines starting with ';' are comments; lines
+// "%=[]@;" as %HH. Blank lines and lines starting with ';' are comments; lines
 // that cannot be read are skipped.
 #pragma once
 
