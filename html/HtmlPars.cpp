@@ -175,8 +175,7 @@ void THtmlParser::SkipWhite() {
 std::string_view THtmlParser::ReadName() {
   SkipWhite();
   const std::size_t start = FPos;
-  while (FPos < FHtml.size() && !IsWhite(FHtml[FPos]) && FHtml[FPos] != '=' &&
-         FHtml[FPos] != '>') {
+  while (FPos < FHtml.size() && !IsWhite(FHtml[FPos]) && FHtml[FPos] != '=' && FHtml[FPos] != '>') {
     ++FPos;
   }
   return std::string_view(FHtml).substr(start, FPos - start);

@@ -53,7 +53,8 @@ std::string FoldCase(std::string_view link) {
     UChar32 c = 0;
     U8_NEXT(bytes, i, length, c);
     if (c < 0) {
-      folded.append(link.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+      folded.append(
+          link.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
       continue;
     }
     std::uint8_t encoded[U8_MAX_LENGTH];

@@ -92,9 +92,9 @@ void THtmlParser::CloseAnchor() {
 // document base, without line breaks, with the text of the tag it came from.
 // A link of an A tag opens an anchor that collects the text up to "/A".
 void THtmlParser::AddLink(std::string_view link, bool inner, TBaseStack& bases) {
-  const std::string resolved =
-      FAbsoluteLinks ? AbsoluteUrl(link, inner ? bases.Innermost() : bases.Document())
-                     : std::string(link);
+  const std::string resolved = FAbsoluteLinks
+                                   ? AbsoluteUrl(link, inner ? bases.Innermost() : bases.Document())
+                                   : std::string(link);
   const auto tag = static_cast<int>(FTagList.size());
   FTagList.push_back("<" + FTagName + ">");
   FLinkList.Add(RemoveLineBreaks(resolved), tag);

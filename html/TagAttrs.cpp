@@ -7,7 +7,7 @@ namespace pictaro {
 
 namespace {
 
-constexpr std::string_view actionNames[] = {"HREF", "CODEBASE",  "NAME", "CONTENT",
+constexpr std::string_view actionNames[] = {"HREF",       "CODEBASE",  "NAME", "CONTENT",
                                             "HTTP-EQUIV", "VALUETYPE", "VALUE"};
 
 bool IsActionName(std::string_view name) {

@@ -12,5 +12,6 @@ using Args = std::span<const std::string_view>;
 int ProbeProject(Args args);
 int ProbeUrl(Args args);
 int ProbeResolve(Args args);
+int ProbeLinks(Args args);
 
 }  // namespace pictaro::probe

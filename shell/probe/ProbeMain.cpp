@@ -20,6 +20,7 @@ constexpr Command commands[] = {
     {"project", "project FILE", ProbeProject},
     {"url", "url TEXT", ProbeUrl},
     {"resolve", "resolve REF BASE", ProbeResolve},
+    {"links", "links FILE [--base URL] [--tags N] [--relative] [--start N] [--end N]", ProbeLinks},
 };
 
 int Usage() {

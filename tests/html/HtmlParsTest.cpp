@@ -1,5 +1,3 @@
-#include "html/HtmlPars.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "html/HtmlPars.h"
 #include "html/LinkText.h"
 #include "platform/Exception.h"
 #include "tests/TempDir.h"
@@ -24,7 +23,8 @@ constexpr const char* pageUrl = "http://h/d/p.html";
 
 Links ReadLinks(THtmlParser& parser) {
   Links links;
-  for (int i = 0; i < parser.LinkCount(); ++i) links.emplace_back(parser.LinkUrl(i), parser.LinkTag(i));
+  for (int i = 0; i < parser.LinkCount(); ++i)
+    links.emplace_back(parser.LinkUrl(i), parser.LinkTag(i));
   return links;
 }
 
@@ -62,37 +62,44 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"NamesInAnyCaseValuesKeepTheirs", "<ImG SrC=A.Gif>", {{"A.Gif", "<IMG>"}}},
         PageCase{"BlankAfterLessThan", "< img src=a.gif>", {{"a.gif", "<IMG>"}}},
         PageCase{"BlanksAroundEquals", "<img src = a.gif alt=x>", {{"a.gif", "<IMG>"}}},
-        PageCase{"UnquotedValueEndsAtGreaterThan", "<img src=a.gif><img src=b.gif>",
+        PageCase{"UnquotedValueEndsAtGreaterThan",
+                 "<img src=a.gif><img src=b.gif>",
                  {{"a.gif", "<IMG>"}, {"b.gif", "<IMG>"}}},
         PageCase{"QuotedValueKeepsGreaterThan", "<img src=\"a>b.gif\">", {{"a>b.gif", "<IMG>"}}},
         PageCase{"ApostrophesKeepDoubleQuote", "<img src='a\"b.gif'>", {{"a\"b.gif", "<IMG>"}}},
         PageCase{"ValueTrimmed", "<img src=\" a.gif \t\">", {{"a.gif", "<IMG>"}}},
-        PageCase{"LineBreaksRemovedFromValues", "<img src=\"a\r\nb\r.gif\">",
-                 {{"ab.gif", "<IMG>"}}},
-        PageCase{"MissingClosingQuoteRunsToTheEnd", "<img src=\"a.gif><img src=b.gif>",
+        PageCase{
+            "LineBreaksRemovedFromValues", "<img src=\"a\r\nb\r.gif\">", {{"ab.gif", "<IMG>"}}},
+        PageCase{"MissingClosingQuoteRunsToTheEnd",
+                 "<img src=\"a.gif><img src=b.gif>",
                  {{"a.gif><img src=b.gif>", "<IMG>"}}},
         PageCase{"AttributeWithoutValue", "<img ismap src=a.gif>", {{"a.gif", "<IMG>"}}},
-        PageCase{"LastOfRepeatedAttributesCounts", "<img src=a.gif src=b.gif>",
-                 {{"b.gif", "<IMG>"}}},
+        PageCase{
+            "LastOfRepeatedAttributesCounts", "<img src=a.gif src=b.gif>", {{"b.gif", "<IMG>"}}},
         PageCase{"EndTagsRecordNothing", "</a href=x.html><img/ src=a.gif>", {}},
-        PageCase{"ScriptSkipped", "<script>s = '<img src=a.gif>';</script><img src=b.gif>",
+        PageCase{"ScriptSkipped",
+                 "<script>s = '<img src=a.gif>';</script><img src=b.gif>",
                  {{"b.gif", "<IMG>"}}},
         PageCase{"ScriptResumesAtFirstEndTagText",
                  "<script>a = '/SCRIPT'; b = 1 > 0; <img src=a.gif></script><img src=b.gif>",
                  {{"a.gif", "<IMG>"}, {"b.gif", "<IMG>"}}},
-        PageCase{"ScriptTagItselfIsRead", "<script src=j.js for=x></script>",
+        PageCase{"ScriptTagItselfIsRead",
+                 "<script src=j.js for=x></script>",
                  {{"j.js", "<SCRIPT>"}, {"x", "<SCRIPT>"}}},
-        PageCase{"UnterminatedScriptHidesTheRest", "<img src=a.gif><script>x<img src=b.gif>",
+        PageCase{"UnterminatedScriptHidesTheRest",
+                 "<img src=a.gif><script>x<img src=b.gif>",
                  {{"a.gif", "<IMG>"}}},
-        PageCase{"StyleSkipped", "<style>p{x:url(<img src=a.gif>)}</STYLE><img src=b.gif>",
+        PageCase{"StyleSkipped",
+                 "<style>p{x:url(<img src=a.gif>)}</STYLE><img src=b.gif>",
                  {{"b.gif", "<IMG>"}}},
         PageCase{"UnterminatedStyle", "<style><img src=a.gif>", {}},
-        PageCase{"UnterminatedComment", "<img src=a.gif><!-- <img src=b.gif>",
-                 {{"a.gif", "<IMG>"}}},
+        PageCase{
+            "UnterminatedComment", "<img src=a.gif><!-- <img src=b.gif>", {{"a.gif", "<IMG>"}}},
         PageCase{"UnterminatedTag", "<img src=a.gif", {{"a.gif", "<IMG>"}}},
-        PageCase{"CharacterReferencesStay", "<a href=\"p?a=1&amp;b=2\">x</a>",
-                 {{"p?a=1&amp;b=2", "x"}}},
-        PageCase{"NulByteIsAnOrdinaryCharacter", std::string("<img src=a\0b.gif>", 17),
+        PageCase{
+            "CharacterReferencesStay", "<a href=\"p?a=1&amp;b=2\">x</a>", {{"p?a=1&amp;b=2", "x"}}},
+        PageCase{"NulByteIsAnOrdinaryCharacter",
+                 std::string("<img src=a\0b.gif>", 17),
                  {{std::string("a\0b.gif", 7), "<IMG>"}}}));
 
 // Resolution, the tag actions and the link list under the crawl's settings or
@@ -121,52 +128,70 @@ constexpr std::uint32_t allTags = 1048575;
 INSTANTIATE_TEST_SUITE_P(
     Pages, ExtractTest,
     testing::Values(
-        ExtractCase{"WorkedExample", crawlTags,
+        ExtractCase{"WorkedExample",
+                    crawlTags,
                     "<body background=bg.jpg><a href=b.html>Next page</a><img src=i/x.gif>"
                     "<a href=i/x.gif><img src=i/t.gif></a><link href=s.css>",
                     {{"http://h/d/b.html", "Next page"},
                      {"http://h/d/bg.jpg", "<BODY>"},
                      {"http://h/d/i/t.gif", "<IMG>"},
                      {"http://h/d/i/x.gif", ""}}},
-        ExtractCase{"DuplicateTakesLastTag", crawlTags,
+        ExtractCase{"DuplicateTakesLastTag",
+                    crawlTags,
                     "<a href=a.gif>see</a><img src=a.gif><img src=b.gif><a href=b.gif>look</a>",
                     {{"http://h/d/a.gif", "<IMG>"}, {"http://h/d/b.gif", "look"}}},
-        ExtractCase{"LetterCaseMergesFirstFormStays", crawlTags,
+        ExtractCase{"LetterCaseMergesFirstFormStays",
+                    crawlTags,
                     "<img src=X.GIF><img src=x.gif><a href=x.Gif>t</a>",
                     {{"http://h/d/X.GIF", "t"}}},
-        ExtractCase{"SortedCaseInsensitively", crawlTags,
+        ExtractCase{"SortedCaseInsensitively",
+                    crawlTags,
                     "<img src=Zeta.gif><img src=beta.gif><img src=Alpha.gif>",
                     {{"http://h/d/Alpha.gif", "<IMG>"},
                      {"http://h/d/beta.gif", "<IMG>"},
                      {"http://h/d/Zeta.gif", "<IMG>"}}},
-        ExtractCase{"AnchorTextJoinedOnOneLineTrimmed", crawlTags,
+        ExtractCase{"AnchorTextJoinedOnOneLineTrimmed",
+                    crawlTags,
                     "<a href=a.html>  Two\r\nlines &amp; <b>bold</b> </a>",
                     {{"http://h/d/a.html", "Two  lines &amp;  bold"}}},
-        ExtractCase{"AnchorWithoutEndTagKeepsTagText", crawlTags, "<a href=a.html>text",
+        ExtractCase{"AnchorWithoutEndTagKeepsTagText",
+                    crawlTags,
+                    "<a href=a.html>text",
                     {{"http://h/d/a.html", "<A>"}}},
-        ExtractCase{"NewAnchorClosesNothing", crawlTags,
+        ExtractCase{"NewAnchorClosesNothing",
+                    crawlTags,
                     "<a href=a.html>one<a href=b.html>two</a> three</a>",
                     {{"http://h/d/a.html", "<A>"}, {"http://h/d/b.html", "two"}}},
-        ExtractCase{"ScriptTextNotInAnchor", crawlTags,
+        ExtractCase{"ScriptTextNotInAnchor",
+                    crawlTags,
                     "<a href=a.html>x<script>y</script>z</a>",
                     {{"http://h/d/a.html", "x z"}}},
-        ExtractCase{"EmptyHrefIsTheDocument", crawlTags, "<a href=\"\">here</a>",
+        ExtractCase{"EmptyHrefIsTheDocument",
+                    crawlTags,
+                    "<a href=\"\">here</a>",
                     {{"http://h/d/p.html", "here"}}},
-        ExtractCase{"FragmentOnlyIsTheDocument", crawlTags, "<img src=m.gif usemap=#map>",
+        ExtractCase{"FragmentOnlyIsTheDocument",
+                    crawlTags,
+                    "<img src=m.gif usemap=#map>",
                     {{"http://h/d/m.gif", "<IMG>"}, {"http://h/d/p.html", "<IMG>"}}},
-        ExtractCase{"AbsoluteKeepsFragmentRelativeLosesIt", crawlTags,
+        ExtractCase{"AbsoluteKeepsFragmentRelativeLosesIt",
+                    crawlTags,
                     "<a href=\"http://h/d/x.html#f\">1</a><a href=\"x.html#f\">2</a>",
                     {{"http://h/d/x.html", "2"}, {"http://h/d/x.html#f", "1"}}},
-        ExtractCase{"BaseForLaterLinksOnlyWhateverTheTags", crawlTags,
+        ExtractCase{"BaseForLaterLinksOnlyWhateverTheTags",
+                    crawlTags,
                     "<img src=a.gif><base href=\"http://o/e/\"><img src=b.gif>",
                     {{"http://h/d/a.gif", "<IMG>"}, {"http://o/e/b.gif", "<IMG>"}}},
-        ExtractCase{"RobotsNoIndexEmptiesEverything", crawlTags,
+        ExtractCase{"RobotsNoIndexEmptiesEverything",
+                    crawlTags,
                     "<img src=a.gif><META NAME=Robots CONTENT=\" NoIndex \"><img src=b.gif>",
                     {}},
-        ExtractCase{"RobotsWithTwoRulesCountsNot", crawlTags,
+        ExtractCase{"RobotsWithTwoRulesCountsNot",
+                    crawlTags,
                     "<meta name=robots content=\"noindex,nofollow\"><img src=a.gif>",
                     {{"http://h/d/a.gif", "<IMG>"}}},
-        ExtractCase{"CrawlTagsOnly", crawlTags,
+        ExtractCase{"CrawlTagsOnly",
+                    crawlTags,
                     "<link href=s.css><script src=j.js></script><form action=f.cgi>"
                     "<meta http-equiv=refresh content=\"5;URL=r.html\">"
                     "<param valuetype=ref value=v.swf><input src=in.gif><q cite=q.html>"
@@ -176,7 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {"http://h/d/f.html", "<FRAME>"},
                      {"http://h/d/i.html", "<IFRAME>"},
                      {"http://h/d/m.html", "<AREA>"}}},
-        ExtractCase{"EveryTableTag", allTags,
+        ExtractCase{"EveryTableTag",
+                    allTags,
                     "<head profile=\"p1 p2\"><link href=s.css><form action=f.cgi>"
                     "<input src=in.gif usemap=#m><q cite=q.html><blockquote cite=bq.html>"
                     "<ins cite=ins.html><del cite=del.html><frame longdesc=ld.html>",
@@ -191,26 +217,33 @@ INSTANTIATE_TEST_SUITE_P(
                      {"http://h/d/p2", "<HEAD>"},
                      {"http://h/d/q.html", "<Q>"},
                      {"http://h/d/s.css", "<LINK>"}}},
-        ExtractCase{"RefreshTarget", allTags,
+        ExtractCase{"RefreshTarget",
+                    allTags,
                     "<meta http-equiv=\"Refresh\" content=\"5; URL=r.html\">",
                     {{"http://h/d/r.html", "<META>"}}},
-        ExtractCase{"RefreshWithoutEqualsIsTheContent", allTags,
-                    "<meta http-equiv=refresh content=5>", {{"http://h/d/5", "<META>"}}},
-        ExtractCase{"RefreshQuotesStay", allTags,
+        ExtractCase{"RefreshWithoutEqualsIsTheContent",
+                    allTags,
+                    "<meta http-equiv=refresh content=5>",
+                    {{"http://h/d/5", "<META>"}}},
+        ExtractCase{"RefreshQuotesStay",
+                    allTags,
                     "<meta http-equiv=refresh content=\"0;url='q.html'\">",
                     {{"http://h/d/'q.html'", "<META>"}}},
-        ExtractCase{"ParamLosesItsScheme", allTags,
+        ExtractCase{"ParamLosesItsScheme",
+                    allTags,
                     "<param name=movie valuetype=REF value=\"ftp://other/m.swf\">",
                     {{"http://other/m.swf", "<PARAM>"}}},
         ExtractCase{"ParamNotRef", allTags, "<param valuetype=data value=\"m.swf\">", {}},
-        ExtractCase{"AppletCodeBase", allTags,
+        ExtractCase{"AppletCodeBase",
+                    allTags,
                     "<applet codebase=cls code=Main.class archive=\"a.jar,b.jar\"></applet>"
                     "<applet code=X.class>",
                     {{"http://h/d/cls/a.jar", "<APPLET>"},
                      {"http://h/d/cls/b.jar", "<APPLET>"},
                      {"http://h/d/cls/Main.class", "<APPLET>"},
                      {"http://h/d/X.class", "<APPLET>"}}},
-        ExtractCase{"ObjectCodeBase", allTags,
+        ExtractCase{"ObjectCodeBase",
+                    allTags,
                     "<object codebase=\"http://c/o/\" classid=k.cls data=d.bin "
                     "archive=\"e.zip f.zip\" usemap=#m></object>",
                     {{"http://c/o/d.bin", "<OBJECT>"},
@@ -218,16 +251,19 @@ INSTANTIATE_TEST_SUITE_P(
                      {"http://c/o/f.zip", "<OBJECT>"},
                      {"http://c/o/k.cls", "<OBJECT>"},
                      {"http://h/d/p.html", "<OBJECT>"}}},
-        ExtractCase{"CodeBasesNestAndAnyEndTagPops", allTags,
+        ExtractCase{"CodeBasesNestAndAnyEndTagPops",
+                    allTags,
                     "<object codebase=a><object codebase=b/><object data=x></object>"
                     "<object data=y></object></object><object data=z>",
                     {{"http://h/d/a/y", "<OBJECT>"},
                      {"http://h/d/b/x", "<OBJECT>"},
                      {"http://h/d/z", "<OBJECT>"}}},
-        ExtractCase{"CodeBaseResolvedAgainstBaseOfItsTime", allTags,
+        ExtractCase{"CodeBaseResolvedAgainstBaseOfItsTime",
+                    allTags,
                     "<object codebase=c><base href=\"http://o/\"><object data=x>",
                     {{"http://h/d/c/x", "<OBJECT>"}}},
-        ExtractCase{"ListPieces", allTags,
+        ExtractCase{"ListPieces",
+                    allTags,
                     "<applet archive=\"a.jar,,b.jar,\"><head profile=\"\">",
                     {{"http://h/d/a.jar", "<APPLET>"},
                      {"http://h/d/b.jar", "<APPLET>"},
@@ -237,7 +273,7 @@ TEST(HtmlParserTest, CollationTellsApartWhatIsNotLetterCase) {
   THtmlParser parser;
   parser.SetAbsoluteLinks(false);
   parser.SetHtml(
-      "<img src=\"\xC3\xA9.gif\"><img src=\"\xC3\x89.gif\">"  // é and É: one link
+      "<img src=\"\xC3\xA9.gif\"><img src=\"\xC3\x89.gif\">"                // é and É: one link
       "<img src=\"\xE9.gif\"><img src=\"\xC9.gif\"><img src=\"\xFF.gif\">"  // invalid UTF-8
       "<img src=\"a\x01.gif\"><img src=\"a.gif\">");  // a character the collation ignores
   std::vector<std::string> urls;
@@ -354,6 +390,53 @@ TEST(HtmlParserTest, LoadFromMissingFileKeepsTextAndResults) {
   EXPECT_EQ(parser.LinkCount(), 1);
 }
 
+std::string Repeat(std::string_view piece, std::size_t times) {
+  std::string text;
+  text.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// Hostile pages finish, with what came before the trouble recorded. (The
+// benchmark runs the large sizes; these stay quick under the sanitizers.)
+TEST(HtmlParserTest, BadInputFinishes) {
+  const std::string tail = Repeat("<img src=late.gif>", 50'000);
+  std::string nested;
+  for (int i = 0; i < 5'000; ++i) nested += "<object codebase=c" + std::to_string(i) + " data=d>";
+  nested += Repeat("</object>", 5'000) + "<object data=d>";
+  struct BadCase {
+    const char* Name;
+    std::string Html;
+    int Links;
+  };
+  const BadCase cases[] = {
+      {"MillionLessThan", std::string(1'000'000, '<'), 0},
+      {"OneTagOfManyAttributes", "<x" + Repeat(" <", 300'000) + "><img src=a.gif>", 1},
+      {"ManyOccurrencesOfOneAttribute", "<img" + Repeat(" src=a.gif", 100'000) + ">", 1},
+      {"UnterminatedComment", "<img src=a.gif><!--" + tail, 1},
+      {"UnterminatedScript", "<img src=a.gif><script>" + tail, 1},
+      {"UnterminatedStyle", "<img src=a.gif><style>" + tail, 1},
+      {"UnterminatedQuote", "<img src=a.gif><img src=\"" + tail, 2},
+      {"NulBytes", Repeat(std::string("<img src=a\0.gif>\0", 17), 50'000), 1},
+      {"LineBreaksInValues", Repeat("<img src=\"a\r\n\r\n.gif\"\r\n>", 50'000), 1},
+      {"NestedCodeBases", nested, 5'001},
+      {"ManyDistinctLinks",
+       [] {
+         std::string page;
+         for (int i = 0; i < 50'000; ++i)
+           page += "<a href=p" + std::to_string(i) + ".html>" + "x</a>";
+         return page;
+       }(),
+       50'000},
+  };
+  for (const BadCase& c : cases) {
+    THtmlParser parser;
+    parser.SetBaseUrl(pageUrl);
+    parser.SetHtml(c.Html);
+    EXPECT_EQ(parser.LinkCount(), c.Links) << c.Name;
+  }
+}
+
 TEST(HtmlParserTest, LinkTextEdits) {
   EXPECT_EQ(StripScheme("http://h/x"), "//h/x");
   EXPECT_EQ(StripScheme("a+b-c.d:x"), "x");
@@ -372,9 +455,8 @@ TEST(HtmlParserTest, CollationLocaleFromEnvironment) {
     std::string Expected;
   };
   const LocaleCase cases[] = {
-      {nullptr, nullptr, ""},        {"C", "de_DE.UTF-8", ""},
-      {"POSIX", nullptr, ""},        {nullptr, "C.UTF-8", ""},
-      {nullptr, "de_DE.UTF-8", "de_DE"}, {"sv_SE@euro", "de_DE", "sv_SE"},
+      {nullptr, nullptr, ""},   {"C", "de_DE.UTF-8", ""},          {"POSIX", nullptr, ""},
+      {nullptr, "C.UTF-8", ""}, {nullptr, "de_DE.UTF-8", "de_DE"}, {"sv_SE@euro", "de_DE", "sv_SE"},
   };
   const auto saved = [](const char* name) {
     const char* value = std::getenv(name);
