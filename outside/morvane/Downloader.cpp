@@ -1,0 +1,259 @@
+#include "outside/morvane/Downloader.h"
+
+#include <sys/inotify.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cctype>
+#include <chrono>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <ostream>
+#include <system_error>
+
+#include "outside/morvane/Delivery.h"
+#include "platform/Exception.h"
+#include "platform/Files.h"
+
+namespace morvane {
+
+namespace platform = pictaro::platform;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t kWatchMask =
+    IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM | IN_ONLYDIR;
+
+TransferLimits LimitsOf(const Settings& settings) {
+  TransferLimits limits;
+  limits.MaxParallel = settings.MaxParallel;
+  limits.MaxPerHost = settings.MaxPerHost;
+  limits.MaxFileSize = settings.MaxFileSize;
+  limits.ConnectTimeout = settings.ConnectTimeout;
+  limits.StallSeconds = settings.StallSeconds;
+  return limits;
+}
+
+bool IsWebAddress(const std::string& url) {
+  const auto startsWith = [&](std::string_view prefix) {
+    if (url.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
+    return true;
+  };
+  return startsWith("http://") || startsWith("https://");
+}
+
+bool IsFolder(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::is_directory(path, error);
+}
+
+std::string Now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+std::string Outcome(const TransferResult& result) {
+  return pictaro::Format("HTTP %ld, %llu bytes, %.2f s", result.HttpStatus,
+                         static_cast<unsigned long long>(result.Bytes), result.Seconds);
+}
+
+}  // namespace
+
+Downloader::Downloader(const Settings& settings, std::ostream& out)
+    : settings_(settings), folders_(settings.DataDir), out_(out), engine_(LimitsOf(settings)) {
+  inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (inotify_ < 0) throw pictaro::Exception("Cannot watch the data folders");
+  jobsWatch_ = inotify_add_watch(inotify_, folders_.Jobs.c_str(), kWatchMask);
+  stateWatch_ = inotify_add_watch(inotify_, folders_.State.c_str(), kWatchMask);
+  if (jobsWatch_ < 0 || stateWatch_ < 0) throw pictaro::Exception("Cannot watch the data folders");
+}
+
+Downloader::~Downloader() { close(inotify_); }
+
+void Downloader::Run(int signalFd) {
+  const auto rescanPeriod = std::chrono::seconds(settings_.RescanSeconds);
+  Rescan();
+  auto nextRescan = Clock::now() + rescanPeriod;
+  for (;;) {
+    curl_waitfd extra[2] = {{inotify_, CURL_WAIT_POLLIN, 0}, {signalFd, CURL_WAIT_POLLIN, 0}};
+    const auto untilRescan =
+        std::chrono::duration_cast<std::chrono::milliseconds>(nextRescan - Clock::now()).count();
+    const int timeoutMs = static_cast<int>(std::clamp<long long>(untilRescan, 0, 1000));
+    for (const TransferResult& result : engine_.Step(extra, timeoutMs)) Finish(result);
+    if (extra[1].revents) return;  // SIGINT or SIGTERM: jobs in progress resume next time
+    if (extra[0].revents) ReadFolderEvents();
+    if (Clock::now() >= nextRescan || (settings_.ExitWhenIdle && engine_.Empty())) {
+      Rescan();
+      nextRescan = Clock::now() + rescanPeriod;
+      if (settings_.ExitWhenIdle && engine_.Empty()) return;
+    }
+  }
+}
+
+void Downloader::Rescan() {
+  std::set<std::string> present;
+  for (const platform::DirEntry& entry : platform::ListDirectory(folders_.Jobs)) {
+    const std::string id = JobIdOfFileName(entry.Name, ".nmj");
+    if (id.empty() || entry.IsDir) continue;
+    present.insert(id);
+    Consider(id);
+  }
+  std::erase_if(settled_, [&](const std::string& id) { return !present.count(id); });
+}
+
+// Takes a job when it is complete and waiting, or was being fetched when an
+// earlier run ended.
+void Downloader::Consider(const std::string& id) {
+  if (settled_.count(id) || engine_.Has(id)) return;
+  const int state = ReadState(folders_, id);
+  if (state == kStateCancelled || state == kStateFailed || state == kStateDone) {
+    settled_.insert(id);
+    return;
+  }
+  if (state != kStateQueued && state != kStateFetching) return;
+  if (const auto job = ReadCompleteJob(folders_, id)) Take(*job, state);
+}
+
+void Downloader::Take(const Job& job, int state) {
+  if (!IsWebAddress(job.Url)) return Fail(job, "Only http and https addresses are fetched");
+  if (SafeLocalName(job.LocalFile, job.Id, job.Url).empty())
+    return Fail(job, "LocalFile holds control characters");
+  if (!IsFolder(job.LocalFolder)) return Fail(job, "LocalFolder is not an existing folder");
+  const std::string partial = folders_.PartialFile(job.Id);
+  if (state == kStateQueued) {
+    platform::DeleteFileIfExists(partial);  // bytes of some other run are not this job's
+    WriteState(folders_, job.Id, kStateFetching);
+    Log(job.Id, "fetch " + job.Url);
+  } else {
+    Log(job.Id, "fetch again " + job.Url);
+  }
+  engine_.Add(job, partial);
+}
+
+void Downloader::Finish(const TransferResult& result) {
+  const Job& job = result.Task;
+  const std::string partial = folders_.PartialFile(job.Id);
+  // The job was withdrawn while its last bytes arrived.
+  if (!platform::FileExists(folders_.JobFile(job.Id)) ||
+      !platform::FileExists(folders_.StateFile(job.Id))) {
+    Cancel(job.Id, true);
+    return;
+  }
+  std::string error = result.Error;
+  std::string delivered;
+  if (result.Ok) {
+    const Delivered done =
+        Deliver(partial, job.LocalFolder, SafeLocalName(job.LocalFile, job.Id, job.Url));
+    delivered = done.Path;
+    error = done.Error;
+  }
+  settled_.insert(job.Id);
+  if (!error.empty()) {
+    platform::DeleteFileIfExists(partial);
+    WriteState(folders_, job.Id, kStateFailed);
+    Log(job.Id, "failed " + Outcome(result) + ": " + error);
+    Report(job.Id, "failed " + job.Url + " (" + Outcome(result) + "): " + error);
+    return;
+  }
+  WriteState(folders_, job.Id, kStateDone);
+  Log(job.Id, "done " + Outcome(result) + " -> " + delivered);
+  Report(job.Id, "done " + job.Url + " (" + Outcome(result) + ") -> " + delivered);
+}
+
+void Downloader::Fail(const Job& job, const std::string& error) {
+  settled_.insert(job.Id);
+  platform::DeleteFileIfExists(folders_.PartialFile(job.Id));
+  WriteState(folders_, job.Id, kStateFailed);
+  Log(job.Id, "refused " + job.Url + ": " + error);
+  Report(job.Id, "failed " + job.Url + ": " + error);
+}
+
+// Stops a job. When its files were removed (the submitting program withdrew
+// it) the log goes too, so nothing of it is left behind; a job cancelled
+// through its state keeps state and log.
+void Downloader::Cancel(const std::string& id, bool filesRemoved) {
+  engine_.Cancel(id);
+  platform::DeleteFileIfExists(folders_.PartialFile(id));
+  if (filesRemoved) {
+    platform::DeleteFileIfExists(folders_.LogFile(id));
+  } else {
+    Log(id, "cancelled");
+  }
+  Report(id, "cancelled");
+}
+
+void Downloader::ReadFolderEvents() {
+  alignas(inotify_event) char buffer[16384];
+  for (;;) {
+    const ssize_t length = read(inotify_, buffer, sizeof buffer);
+    if (length <= 0) return;
+    for (ssize_t offset = 0; offset < length;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+      offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      if (event->mask & IN_Q_OVERFLOW) {
+        Rescan();
+        continue;
+      }
+      if (event->len == 0 || (event->mask & IN_ISDIR)) continue;
+      const std::string name = event->name;
+      const bool removed = event->mask & (IN_DELETE | IN_MOVED_FROM);
+      if (event->wd == jobsWatch_) {
+        const std::string id = JobIdOfFileName(name, ".nmj");
+        if (!id.empty()) OnJobFileEvent(id, removed);
+      } else if (event->wd == stateWatch_) {
+        const std::string id = JobIdOfFileName(name, ".nmc");
+        if (!id.empty()) OnStateFileEvent(id, removed);
+      }
+    }
+  }
+}
+
+void Downloader::OnJobFileEvent(const std::string& id, bool removed) {
+  if (!removed) return Consider(id);
+  settled_.erase(id);
+  if (engine_.Has(id)) Cancel(id, true);
+}
+
+void Downloader::OnStateFileEvent(const std::string& id, bool removed) {
+  if (removed) {
+    settled_.erase(id);
+    if (engine_.Has(id)) Cancel(id, true);
+    return;
+  }
+  if (engine_.Has(id)) {
+    if (ReadState(folders_, id) == kStateCancelled) {
+      settled_.insert(id);
+      Cancel(id, false);
+    }
+    return;
+  }
+  // A state set back to "queued" by hand makes the job new again.
+  settled_.erase(id);
+  Consider(id);
+}
+
+void Downloader::Log(const std::string& id, const std::string& line) const {
+  const std::string text = Now() + " " + line + "\n";
+  const int fd = open(folders_.LogFile(id).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  // The log is for a person watching; a short write loses only log text.
+  if (write(fd, text.data(), text.size()) < 0) errno = 0;
+  close(fd);
+}
+
+void Downloader::Report(const std::string& id, const std::string& line) const {
+  out_ << id << " " << line << std::endl;
+}
+
+}  // namespace morvane

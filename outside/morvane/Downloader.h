@@ -1,0 +1,52 @@
+// The running download manager: watches the jobs folder, takes each complete
+// job whose state is "queued" (or "fetching", left by an earlier run), fetches
+// it, delivers the file into the job's folder in one rename and keeps the
+// job's state file and log current. A job whose files disappear is cancelled
+// and leaves nothing behind.
+#pragma once
+
+#include <iosfwd>
+#include <set>
+#include <string>
+
+#include "outside/morvane/Jobs.h"
+#include "outside/morvane/Settings.h"
+#include "outside/morvane/Transfers.h"
+
+namespace morvane {
+
+class Downloader {
+ public:
+  Downloader(const Settings& settings, std::ostream& out);
+  ~Downloader();
+  Downloader(const Downloader&) = delete;
+  Downloader& operator=(const Downloader&) = delete;
+
+  // Runs until SIGINT or SIGTERM (which the caller has blocked), or until no
+  // job is left when the settings ask for that.
+  void Run(int signalFd);
+
+ private:
+  void Rescan();
+  void Consider(const std::string& id);
+  void Take(const Job& job, int state);
+  void Finish(const TransferResult& result);
+  void Fail(const Job& job, const std::string& error);
+  void Cancel(const std::string& id, bool filesRemoved);
+  void ReadFolderEvents();
+  void OnJobFileEvent(const std::string& id, bool removed);
+  void OnStateFileEvent(const std::string& id, bool removed);
+  void Log(const std::string& id, const std::string& line) const;
+  void Report(const std::string& id, const std::string& line) const;
+
+  Settings settings_;
+  Folders folders_;
+  std::ostream& out_;
+  TransferEngine engine_;
+  std::set<std::string> settled_;  // jobs seen in a final state
+  int inotify_ = -1;
+  int jobsWatch_ = -1;
+  int stateWatch_ = -1;
+};
+
+}  // namespace morvane

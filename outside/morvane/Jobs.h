@@ -1,0 +1,62 @@
+// The job and state files other programs hand work over with, in the data
+// folder D:
+//   D/Data/Jobs/<JobId>.nmj     what to fetch (sections LOCATIONS and SETTINGS)
+//   D/Data/State/<JobId>.nmc    section STATE, key State: where the job stands
+//   D/Data/State/<JobId>.nml    this program's log of the job
+//   D/Data/Partial/<JobId>.nmp  the bytes received so far
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace morvane {
+
+// The values of section STATE, key State.
+enum JobState : int {
+  kStateQueued = 2,     // written by the program that submits the job
+  kStateFetching = 3,
+  kStateCancelled = 6,
+  kStateFailed = 7,
+  kStateDone = 8,
+  kStateNone = 100,     // no state file, or nothing readable in it
+};
+
+const char* StateName(int state);
+
+struct Folders {
+  explicit Folders(const std::string& dataDir);
+  std::string Jobs, State, Partial;  // each ends with '/'
+
+  std::string JobFile(const std::string& id) const { return Jobs + id + ".nmj"; }
+  std::string StateFile(const std::string& id) const { return State + id + ".nmc"; }
+  std::string LogFile(const std::string& id) const { return State + id + ".nml"; }
+  std::string PartialFile(const std::string& id) const { return Partial + id + ".nmp"; }
+
+  // Creates the three folders (and D) when missing; fails with a message.
+  void Create() const;
+};
+
+// A job identifier taken from a file name: plain letters, digits, '-' and '_'
+// only, since it names files in three folders.
+bool IsJobId(const std::string& id);
+// The identifier of a job or state file name ("10000001.nmj"), or empty.
+std::string JobIdOfFileName(const std::string& name, const char* ext);
+
+struct Job {
+  std::string Id;
+  std::string Url;
+  std::string Title;
+  std::string LocalFile;
+  std::string LocalFolder;
+  std::string Referer;
+  std::string UserAgent;
+};
+
+// The job of a job file holding all seven keys; none while the file is missing
+// or still being written key by key.
+std::optional<Job> ReadCompleteJob(const Folders& folders, const std::string& id);
+
+int ReadState(const Folders& folders, const std::string& id);
+void WriteState(const Folders& folders, const std::string& id, int state);
+
+}  // namespace morvane

@@ -1,0 +1,33 @@
+// What the download manager can be told: the data folder, the limits of its
+// transfers and how it runs. Values come from "morvane.ini" in the data folder
+// (section "Settings"), then from the command line, which wins.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace morvane {
+
+enum class Command { Run, Register, Status, Cancel, Help };
+
+struct Settings {
+  Command Action = Command::Run;
+  std::string DataDir;         // D: the executable's folder unless overridden
+  std::string CancelJobId;     // for Command::Cancel
+  int MaxParallel = 6;         // transfers at the same time
+  int MaxPerHost = 2;          // transfers to one host at the same time
+  std::uint64_t MaxFileSize = std::uint64_t{64} << 20;
+  int ConnectTimeout = 30;     // seconds to establish a connection
+  int StallSeconds = 60;       // seconds without a byte before a transfer fails
+  int RescanSeconds = 3;       // safety net behind the folder notifications
+  bool ExitWhenIdle = false;   // stop once no job is left to fetch
+};
+
+// Reads the command line (without the program name) and the settings file.
+// Fails with a message for an unknown option or a bad number.
+Settings LoadSettings(const std::vector<std::string>& args);
+
+extern const char* const Usage;
+
+}  // namespace morvane

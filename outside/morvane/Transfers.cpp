@@ -1,0 +1,271 @@
+#include "outside/morvane/Transfers.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "platform/Exception.h"
+
+namespace morvane {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr long kMaxRedirects = 10;
+constexpr const char* kProtocols = "http,https";
+
+std::string HostOf(const std::string& url) {
+  std::string host;
+  CURLU* parsed = curl_url();
+  char* part = nullptr;
+  if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK) {
+    host = part;
+    curl_free(part);
+  }
+  curl_url_cleanup(parsed);
+  return host;
+}
+
+}  // namespace
+
+struct Transfer {
+  Job Task;
+  std::string PartialFile;
+  std::string Host;
+  CURL* Easy = nullptr;
+  int Fd = -1;
+  std::uint64_t ResumeFrom = 0;
+  std::uint64_t Received = 0;
+  std::uint64_t MaxFileSize = 0;
+  bool OverCap = false;
+  bool Restarted = false;
+  std::string WriteError;
+  Clock::time_point Started;
+  char ErrorBuffer[CURL_ERROR_SIZE] = {};
+
+  ~Transfer() {
+    if (Easy) curl_easy_cleanup(Easy);
+    if (Fd >= 0) close(Fd);
+  }
+};
+
+namespace {
+
+size_t WriteBody(char* data, size_t size, size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const size_t length = size * count;
+  if (!transfer.WriteError.empty()) return 0;
+  if (transfer.ResumeFrom + transfer.Received + length > transfer.MaxFileSize) {
+    transfer.OverCap = true;
+    return 0;
+  }
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t n = write(transfer.Fd, data + done, length - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      transfer.WriteError = std::string("Cannot write the partial file: ") + std::strerror(errno);
+      return 0;
+    }
+    done += static_cast<size_t>(n);
+  }
+  transfer.Received += length;
+  return length;
+}
+
+// Opens the partial file for appending; what it already holds is where the
+// transfer resumes.
+bool OpenPartial(Transfer& transfer) {
+  transfer.Fd = open(transfer.PartialFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (transfer.Fd < 0) return false;
+  struct stat info {};
+  if (fstat(transfer.Fd, &info) != 0) return false;
+  transfer.ResumeFrom = static_cast<std::uint64_t>(info.st_size);
+  return true;
+}
+
+template <typename T>
+void Set(CURL* easy, CURLoption option, T value) {
+  const CURLcode code = curl_easy_setopt(easy, option, value);
+  if (code != CURLE_OK)
+    throw pictaro::Exception(pictaro::Format("libcurl: %s", curl_easy_strerror(code)));
+}
+
+CURL* MakeEasy(Transfer& transfer, const TransferLimits& limits) {
+  CURL* easy = curl_easy_init();
+  if (!easy) throw pictaro::Exception("libcurl: out of memory");
+  transfer.Easy = easy;
+  const Job& job = transfer.Task;
+  Set(easy, CURLOPT_URL, job.Url.c_str());
+  Set(easy, CURLOPT_PROTOCOLS_STR, kProtocols);
+  Set(easy, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols);
+  Set(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  Set(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+  if (!job.UserAgent.empty()) Set(easy, CURLOPT_USERAGENT, job.UserAgent.c_str());
+  if (!job.Referer.empty()) Set(easy, CURLOPT_REFERER, job.Referer.c_str());
+  Set(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.ConnectTimeout));
+  Set(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  Set(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.StallSeconds));
+  Set(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.MaxFileSize));
+  Set(easy, CURLOPT_FAILONERROR, 1L);
+  Set(easy, CURLOPT_NOSIGNAL, 1L);
+  Set(easy, CURLOPT_ERRORBUFFER, transfer.ErrorBuffer);
+  Set(easy, CURLOPT_WRITEFUNCTION, WriteBody);
+  Set(easy, CURLOPT_WRITEDATA, &transfer);
+  Set(easy, CURLOPT_PRIVATE, &transfer);
+  if (transfer.ResumeFrom > 0)
+    Set(easy, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(transfer.ResumeFrom));
+  return easy;
+}
+
+// The server did not take the range asked for: a 200 answer to a resumed
+// request, or 416 for a range it cannot give (which libcurl does not count as
+// an error when resuming).
+bool RangeRefused(CURLcode code, long status) {
+  return code == CURLE_RANGE_ERROR || status == 416;
+}
+
+}  // namespace
+
+TransferEngine::TransferEngine(const TransferLimits& limits)
+    : limits_(limits), multi_(curl_multi_init()) {
+  if (!multi_) throw pictaro::Exception("libcurl: out of memory");
+  curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(limits.MaxParallel));
+  curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(limits.MaxPerHost));
+}
+
+TransferEngine::~TransferEngine() {
+  for (auto& [id, transfer] : running_) curl_multi_remove_handle(multi_, transfer->Easy);
+  running_.clear();
+  curl_multi_cleanup(multi_);
+}
+
+void TransferEngine::Add(const Job& job, const std::string& partialFile) {
+  auto transfer = std::make_unique<Transfer>();
+  transfer->Task = job;
+  transfer->PartialFile = partialFile;
+  transfer->Host = HostOf(job.Url);
+  transfer->MaxFileSize = limits_.MaxFileSize;
+  queue_.push_back(std::move(transfer));
+}
+
+bool TransferEngine::Has(const std::string& jobId) const {
+  if (running_.count(jobId)) return true;
+  for (const auto& transfer : queue_)
+    if (transfer->Task.Id == jobId) return true;
+  return false;
+}
+
+void TransferEngine::Cancel(const std::string& jobId) {
+  std::erase_if(queue_, [&](const auto& transfer) { return transfer->Task.Id == jobId; });
+  const auto found = running_.find(jobId);
+  if (found == running_.end()) return;
+  Remove(*found->second);
+  running_.erase(found);
+}
+
+void TransferEngine::Remove(Transfer& transfer) {
+  curl_multi_remove_handle(multi_, transfer.Easy);
+  if (--perHost_[transfer.Host] == 0) perHost_.erase(transfer.Host);
+}
+
+void TransferEngine::StartQueued() {
+  for (auto it = queue_.begin();
+       it != queue_.end() && running_.size() < static_cast<size_t>(limits_.MaxParallel);) {
+    const auto host = perHost_.find((*it)->Host);
+    if (host != perHost_.end() && host->second >= limits_.MaxPerHost) {
+      ++it;
+      continue;
+    }
+    auto transfer = std::move(*it);
+    it = queue_.erase(it);
+    Start(std::move(transfer));
+  }
+}
+
+void TransferEngine::Start(std::unique_ptr<Transfer> transfer) {
+  transfer->Started = Clock::now();
+  if (!OpenPartial(*transfer)) {
+    transfer->WriteError = std::string("Cannot open the partial file: ") + std::strerror(errno);
+  }
+  MakeEasy(*transfer, limits_);
+  ++perHost_[transfer->Host];
+  Transfer& started = *transfer;
+  running_[transfer->Task.Id] = std::move(transfer);
+  // A transfer that cannot write fails on its first bytes, through the same road.
+  if (curl_multi_add_handle(multi_, started.Easy) != CURLM_OK)
+    throw pictaro::Exception("libcurl: cannot start a transfer");
+}
+
+void TransferEngine::Restart(Transfer& transfer) {
+  curl_multi_remove_handle(multi_, transfer.Easy);
+  curl_easy_cleanup(transfer.Easy);
+  transfer.Easy = nullptr;
+  if (ftruncate(transfer.Fd, 0) != 0) transfer.WriteError = std::strerror(errno);
+  transfer.ResumeFrom = 0;
+  transfer.Received = 0;
+  transfer.Restarted = true;
+  MakeEasy(transfer, limits_);
+  curl_multi_add_handle(multi_, transfer.Easy);
+}
+
+TransferResult TransferEngine::Finish(Transfer& transfer, CURLcode code) {
+  TransferResult result;
+  result.Task = transfer.Task;
+  curl_easy_getinfo(transfer.Easy, CURLINFO_RESPONSE_CODE, &result.HttpStatus);
+  result.Bytes = transfer.ResumeFrom + transfer.Received;
+  result.Seconds = std::chrono::duration<double>(Clock::now() - transfer.Started).count();
+  if (transfer.OverCap || code == CURLE_FILESIZE_EXCEEDED) {
+    result.Error = pictaro::Format("Larger than the limit of %llu bytes",
+                                   static_cast<unsigned long long>(transfer.MaxFileSize));
+  } else if (!transfer.WriteError.empty()) {
+    result.Error = transfer.WriteError;
+  } else if (code != CURLE_OK) {
+    result.Error = transfer.ErrorBuffer[0] ? transfer.ErrorBuffer : curl_easy_strerror(code);
+  } else if (result.HttpStatus < 200 || result.HttpStatus >= 300) {
+    result.Error = pictaro::Format("Unexpected HTTP status %ld", result.HttpStatus);
+  } else if (close(transfer.Fd) != 0) {
+    result.Error = std::string("Cannot write the partial file: ") + std::strerror(errno);
+  } else {
+    result.Ok = true;
+  }
+  if (transfer.Fd >= 0 && !result.Ok) close(transfer.Fd);
+  transfer.Fd = -1;
+  return result;
+}
+
+std::vector<TransferResult> TransferEngine::Step(std::span<curl_waitfd> extra, int timeoutMs) {
+  StartQueued();
+  curl_multi_poll(multi_, extra.data(), static_cast<unsigned>(extra.size()), timeoutMs, nullptr);
+  int stillRunning = 0;
+  curl_multi_perform(multi_, &stillRunning);
+
+  std::vector<TransferResult> ended;
+  int left = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+    if (message->msg != CURLMSG_DONE) continue;
+    Transfer* transfer = nullptr;
+    curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+    long status = 0;
+    curl_easy_getinfo(transfer->Easy, CURLINFO_RESPONSE_CODE, &status);
+    if (RangeRefused(message->data.result, status) && !transfer->Restarted &&
+        transfer->ResumeFrom > 0) {
+      Restart(*transfer);  // starts over from the first byte
+      continue;
+    }
+    ended.push_back(Finish(*transfer, message->data.result));
+    const std::string id = transfer->Task.Id;
+    Remove(*transfer);
+    running_.erase(id);
+  }
+  StartQueued();
+  return ended;
+}
+
+}  // namespace morvane

@@ -1,0 +1,73 @@
+// The transfer engine: fetches jobs over http and https with libcurl's multi
+// interface, each into its partial file, within the limits of parallel
+// transfers, transfers per host, file size and time. It knows nothing of job
+// states or delivery; it reports each finished transfer.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "outside/morvane/Jobs.h"
+
+namespace morvane {
+
+struct TransferLimits {
+  int MaxParallel = 6;
+  int MaxPerHost = 2;
+  std::uint64_t MaxFileSize = std::uint64_t{64} << 20;
+  int ConnectTimeout = 30;
+  int StallSeconds = 60;
+};
+
+struct TransferResult {
+  Job Task;
+  bool Ok = false;          // a complete 2xx response is in the partial file
+  long HttpStatus = 0;      // of the last response, 0 when none came
+  std::uint64_t Bytes = 0;  // size of the partial file
+  double Seconds = 0;
+  std::string Error;
+};
+
+struct Transfer;
+
+class TransferEngine {
+ public:
+  explicit TransferEngine(const TransferLimits& limits);
+  ~TransferEngine();
+  TransferEngine(const TransferEngine&) = delete;
+  TransferEngine& operator=(const TransferEngine&) = delete;
+
+  // Queues a job; it resumes from partialFile when that already holds bytes.
+  void Add(const Job& job, const std::string& partialFile);
+  // Drops a queued or running job; its partial file stays as it is.
+  void Cancel(const std::string& jobId);
+  bool Has(const std::string& jobId) const;
+  bool Empty() const { return queue_.empty() && running_.empty(); }
+
+  // Starts what the limits allow, waits up to timeoutMs for the network or for
+  // one of extra (whose revents it fills in), moves the transfers on, and
+  // returns those that ended.
+  std::vector<TransferResult> Step(std::span<curl_waitfd> extra, int timeoutMs);
+
+ private:
+  void StartQueued();
+  void Start(std::unique_ptr<Transfer> transfer);
+  void Restart(Transfer& transfer);
+  TransferResult Finish(Transfer& transfer, CURLcode code);
+  void Remove(Transfer& transfer);
+
+  TransferLimits limits_;
+  CURLM* multi_;
+  std::deque<std::unique_ptr<Transfer>> queue_;
+  std::map<std::string, std::unique_ptr<Transfer>> running_;  // by job id
+  std::map<std::string, int> perHost_;
+};
+
+}  // namespace morvane

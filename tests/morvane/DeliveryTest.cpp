@@ -1,0 +1,88 @@
+#include "outside/morvane/Delivery.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/Files.h"
+#include "tests/TempDir.h"
+
+namespace morvane {
+namespace {
+
+using pictaro::test::TempDir;
+namespace platform = pictaro::platform;
+
+void Touch(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Read(const std::string& path) {
+  std::string bytes;
+  EXPECT_TRUE(platform::ReadWholeFile(path, bytes)) << path;
+  return bytes;
+}
+
+TEST(MorvaneDelivery, SafeLocalName) {
+  const std::string longName(300, 'n');
+  const struct {
+    std::string localFile;
+    std::string url;
+    std::string name;
+  } cases[] = {
+      {"photo.jpg", "http://h/photo.jpg", "photo.jpg"},
+      {"../../x.jpg", "http://h/x.jpg", "x.jpg"},
+      {"a/b.jpg", "http://h/b.jpg", "b.jpg"},
+      {"a\\c.jpg", "http://h/c.jpg", "c.jpg"},
+      {"/etc/passwd", "http://h/passwd", "passwd"},
+      {"..", "http://h/dir/pic.png?x=1", "10000001.png"},
+      {".", "http://h/", "10000001"},
+      {"", "http://h/a.b/", "10000001"},
+      {"dir/", "http://h/x.j%20g", "10000001"},
+      {longName + ".jpg", "http://h/y.jpeg#frag", "10000001.jpeg"},
+      {"10000001.htm", "http://h/", "10000001.htm"},
+      {"bad\x01.jpg", "http://h/x.jpg", ""},
+      {"bad\n.jpg", "http://h/x.jpg", ""},
+      {"bad\x7f.jpg", "http://h/x.jpg", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SafeLocalName(c.localFile, "10000001", c.url), c.name) << c.localFile;
+}
+
+TEST(MorvaneDelivery, NumberedName) {
+  EXPECT_EQ(NumberedName("x.jpg", 1), "x(1).jpg");
+  EXPECT_EQ(NumberedName("x.tar.gz", 2), "x.tar(2).gz");
+  EXPECT_EQ(NumberedName("noext", 3), "noext(3)");
+  EXPECT_EQ(NumberedName(".hidden", 1), ".hidden(1)");
+}
+
+TEST(MorvaneDelivery, NeverReplacesAFile) {
+  TempDir dir;
+  const std::string folder = dir / "out";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  Touch(folder + "/x.jpg", "old");
+  Touch(folder + "/x(1).jpg", "older");
+  Touch(dir / "part", "new");
+  const Delivered delivered = Deliver(dir / "part", folder + "/", "x.jpg");
+  ASSERT_TRUE(delivered.Ok) << delivered.Error;
+  EXPECT_EQ(delivered.Path, folder + "/x(2).jpg");
+  EXPECT_EQ(Read(folder + "/x.jpg"), "old");
+  EXPECT_EQ(Read(folder + "/x(1).jpg"), "older");
+  EXPECT_EQ(Read(folder + "/x(2).jpg"), "new");
+  EXPECT_FALSE(platform::FileExists(dir / "part"));
+}
+
+TEST(MorvaneDelivery, RefusesAMissingFolderOrAFileInItsPlace) {
+  TempDir dir;
+  Touch(dir / "part", "new");
+  Touch(dir / "file", "");
+  for (const std::string& folder : {dir / "missing/", dir / "file/", std::string()}) {
+    const Delivered delivered = Deliver(dir / "part", folder, "x.jpg");
+    EXPECT_FALSE(delivered.Ok) << folder;
+    EXPECT_FALSE(delivered.Error.empty());
+  }
+  EXPECT_EQ(Read(dir / "part"), "new");
+}
+
+}  // namespace
+}  // namespace morvane

@@ -1,0 +1,267 @@
+#include "tests/morvane/Harness.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/Files.h"
+#include "platform/Profile.h"
+
+extern char** environ;
+
+namespace morvane::test {
+
+namespace platform = pictaro::platform;
+using namespace std::chrono_literals;
+
+std::string Bytes(size_t n, char seed) {
+  std::string bytes(n, '\0');
+  for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(seed + i * 7 + i / 251);
+  return bytes;
+}
+
+namespace {
+
+void Redirect(httplib::Server& server, const std::string& from, const std::string& to) {
+  server.Get(from, [to](const httplib::Request&, httplib::Response& res) { res.set_redirect(to); });
+}
+
+}  // namespace
+
+Site::Site() {
+  auto record = [this](const httplib::Request& req) {
+    std::lock_guard lock(mutex_);
+    auto& seen = headers_[req.path];
+    for (const auto& [key, value] : req.headers) seen[key] = value;
+    ranges_[req.path].push_back(req.get_header_value("Range"));
+  };
+  server_.Get("/page.htm", [record](const httplib::Request& req, httplib::Response& res) {
+    record(req);
+    res.set_content("<html><a href=\"pic.jpg\">x</a></html>", "text/html");
+  });
+  for (const auto& [path, size, seed] :
+       {std::tuple{"/pic.jpg", size_t{100000}, 'p'}, std::tuple{"/a/x.jpg", size_t{50000}, 'a'},
+        std::tuple{"/b/x.jpg", size_t{50000}, 'b'}, std::tuple{"/big", kBigSize, 'g'}}) {
+    server_.Get(path, [record, body = Bytes(size, seed)](const httplib::Request& req,
+                                                         httplib::Response& res) {
+      record(req);
+      res.set_content(body, "image/jpeg");
+    });
+  }
+  server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 404;
+    res.set_content("not here", "text/plain");
+  });
+  Redirect(server_, "/r1", "/r2");
+  Redirect(server_, "/r2", "/r3");
+  Redirect(server_, "/r3", "/pic.jpg");
+  Redirect(server_, "/loop", "/loop");
+  Redirect(server_, "/tofile", "file:///etc/passwd");
+  Redirect(server_, "/toftp", "ftp://127.0.0.1:21/x.jpg");
+  server_.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider("image/jpeg", [this](size_t offset, httplib::DataSink& sink) {
+      if (offset == 0) return sink.write("0123456789", 10);
+      const auto giveUp = std::chrono::steady_clock::now() + 10s;
+      while (!stopping_ && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(20ms);
+      return false;
+    });
+  });
+  server_.Get("/cut", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(1000, "image/jpeg", [](size_t, size_t, httplib::DataSink& sink) {
+      sink.write(std::string(500, 'c').data(), 500);
+      return false;  // the connection closes halfway
+    });
+  });
+  server_.Get("/slow", [this, record](const httplib::Request& req, httplib::Response& res) {
+    record(req);
+    res.set_content_provider(
+        kSlowSize, "image/jpeg",
+        [this, body = Bytes(kSlowSize, 's')](size_t offset, size_t length, httplib::DataSink& sink) {
+          if (stopping_) return false;
+          std::this_thread::sleep_for(30ms);
+          return sink.write(body.data() + offset, std::min<size_t>(length, 16384));
+        });
+  });
+  port_ = server_.bind_to_any_port("127.0.0.1");
+  // The socket listens from here on; requests wait in its backlog until the loop runs.
+  thread_ = std::thread([this] { server_.listen_after_bind(); });
+}
+
+Site::~Site() {
+  stopping_ = true;
+  server_.stop();
+  thread_.join();
+}
+
+std::string Site::Url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+std::map<std::string, std::string> Site::HeadersOf(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  return headers_[path];
+}
+
+std::vector<std::string> Site::RangesOf(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  return ranges_[path];
+}
+
+Morvane::Morvane() {
+  for (const char* sub : {"config", "run"}) mkdir((temp_ / sub).c_str(), 0700);
+  setenv("XDG_CONFIG_HOME", (temp_ / "config").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (temp_ / "run").c_str(), 1);
+  unsetenv("MORVANE_HOME");
+  // Creates the data folders, as an installation does, before any job is written.
+  RunToEnd({"--register"});
+}
+
+Morvane::~Morvane() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+std::string Morvane::JobFile(const std::string& id) const { return Dir() + "/Data/Jobs/" + id + ".nmj"; }
+std::string Morvane::StateFile(const std::string& id) const {
+  return Dir() + "/Data/State/" + id + ".nmc";
+}
+std::string Morvane::LogFile(const std::string& id) const { return Dir() + "/Data/State/" + id + ".nml"; }
+std::string Morvane::PartialFile(const std::string& id) const {
+  return Dir() + "/Data/Partial/" + id + ".nmp";
+}
+
+std::string Morvane::Folder(const std::string& name) const {
+  std::filesystem::create_directories(temp_ / name);
+  return temp_ / name + "/";
+}
+
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& args, const std::string& outputFile) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                   0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+std::vector<std::string> CommandLine(const std::string& dir, const std::vector<std::string>& options) {
+  std::vector<std::string> args = {MORVANE_EXE, "--dir", dir};
+  args.insert(args.end(), options.begin(), options.end());
+  return args;
+}
+
+}  // namespace
+
+void Morvane::Start(const std::vector<std::string>& options) {
+  pid_ = Spawn(CommandLine(Dir(), options), temp_ / "output.txt");
+}
+
+int Morvane::RunToEnd(const std::vector<std::string>& options, std::string* output) {
+  const std::string file = temp_ / "run-output.txt";
+  std::filesystem::remove(file);
+  const pid_t pid = Spawn(CommandLine(Dir(), options), file);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (output) *output = platform::ReadWholeFile(file, *output) ? *output : std::string();
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void Morvane::Signal(int signal) { kill(pid_, signal); }
+
+int Morvane::Wait(std::chrono::seconds deadline) {
+  int status = 0;
+  const bool ended = WaitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, deadline);
+  if (!ended) return -1;
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string Morvane::Output() const {
+  std::string text;
+  return platform::ReadWholeFile(temp_ / "output.txt", text) ? text : std::string();
+}
+
+std::string Morvane::Submit(const JobSpec& job) { return SubmitPartly(job, 7); }
+
+std::string Morvane::SubmitPartly(const JobSpec& job, int keys) {
+  char id[16];
+  std::snprintf(id, sizeof id, "%08X", nextId_++);
+  char loc[16];
+  std::snprintf(loc, sizeof loc, "%08X", nextId_++);
+  locIds_[id] = loc;
+  platform::IniFile(StateFile(id)).WriteInteger("STATE", "State", 2);
+  WriteKeys(id, job, 1, keys);
+  return id;
+}
+
+void Morvane::WriteKeys(const std::string& id, const JobSpec& job, int from, int to) {
+  const platform::IniFile ini(JobFile(id));
+  const std::string& loc = locIds_[id];
+  const std::pair<std::string, std::string> keys[] = {
+      {loc, job.url},
+      {"LocID", loc},
+      {"Title", "<Pictaro: test>"},
+      {"LocalFile", job.localFile},
+      {"LocalFolder", job.localFolder},
+      {"Referer", job.referer},
+      {"UserAgent", job.userAgent},
+  };
+  for (int key = from; key <= to; ++key) {
+    const auto& [name, value] = keys[key - 1];
+    ini.WriteString(key == 1 ? "LOCATIONS" : "SETTINGS", name, value);
+  }
+}
+
+int Morvane::State(const std::string& id) const {
+  if (!platform::FileExists(StateFile(id))) return 100;
+  return platform::IniFile(StateFile(id)).ReadInteger("STATE", "State", 100);
+}
+
+int Morvane::WaitFinished(const std::string& id, std::chrono::seconds deadline) {
+  WaitFor(
+      [&] {
+        const int state = State(id);
+        return state == 6 || state == 7 || state == 8;
+      },
+      deadline);
+  return State(id);
+}
+
+bool Morvane::WaitFor(const std::function<bool()>& check, std::chrono::seconds deadline) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  while (!check()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace morvane::test

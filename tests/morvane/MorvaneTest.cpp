@@ -1,0 +1,291 @@
+// The download manager run as a program, against a web site on 127.0.0.1.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/Files.h"
+#include "platform/Profile.h"
+#include "platform/Registry.h"
+#include "platform/WindowClass.h"
+#include "tests/morvane/Harness.h"
+
+namespace morvane::test {
+namespace {
+
+namespace platform = pictaro::platform;
+using namespace std::chrono_literals;
+
+const std::vector<std::string> kQuickOptions = {"--stall-seconds", "1", "--connect-timeout", "2",
+                                                "--rescan-seconds", "1"};
+
+std::string Read(const std::string& path) {
+  std::string bytes;
+  return platform::ReadWholeFile(path, bytes) ? bytes : std::string("(unreadable)");
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+  ASSERT_TRUE(platform::WriteFileAtomic(path, bytes)) << path;
+}
+
+// Compares file contents without printing megabytes on a mismatch.
+::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  const auto diff = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+  return ::testing::AssertionFailure() << actual.size() << " bytes instead of " << expected.size()
+                                       << ", first difference at "
+                                       << (diff.first - actual.begin()) << ": "
+                                       << actual.substr(0, 40);
+}
+
+uint64_t SizeOf(const std::string& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  return error ? 0 : size;
+}
+
+TEST(Morvane, FetchesDeliversOrFailsEachJob) {
+  Site site;
+  Morvane nm;
+  nm.Start({"--stall-seconds", "1", "--connect-timeout", "2", "--max-size", "1048576"});
+  const std::string pic = Bytes(100000, 'p');
+  const std::string page = "<html><a href=\"pic.jpg\">x</a></html>";
+  const struct {
+    const char* what;
+    std::string url;
+    std::string localFile;
+    int state;
+    std::string delivered;  // "{id}" stands for the job id
+    std::string body;
+  } cases[] = {
+      {"page", site.Url("/page.htm"), "page.htm", 8, "page.htm", page},
+      {"picture", site.Url("/pic.jpg"), "pic.jpg", 8, "pic.jpg", pic},
+      {"not found", site.Url("/missing"), "m.jpg", 7, "", ""},
+      {"redirect chain", site.Url("/r1"), "chain.jpg", 8, "chain.jpg", pic},
+      {"endless redirects", site.Url("/loop"), "loop.jpg", 7, "", ""},
+      {"redirect to file:", site.Url("/tofile"), "passwd", 7, "", ""},
+      {"redirect to ftp:", site.Url("/toftp"), "ftp.jpg", 7, "", ""},
+      {"ftp address", "ftp://127.0.0.1/x.jpg", "x.jpg", 7, "", ""},
+      {"file address", "file:///etc/passwd", "passwd", 7, "", ""},
+      {"nobody listening", "http://127.0.0.1:1/x.jpg", "x.jpg", 7, "", ""},
+      {"stalled server", site.Url("/stall"), "stall.jpg", 7, "", ""},
+      {"body cut midway", site.Url("/cut"), "cut.jpg", 7, "", ""},
+      {"over the size cap", site.Url("/big"), "big.jpg", 7, "", ""},
+      {"parent components", site.Url("/pic.jpg"), "../../x.jpg", 8, "x.jpg", pic},
+      {"sub-folder", site.Url("/pic.jpg"), "a/b.jpg", 8, "b.jpg", pic},
+      {"backslash", site.Url("/pic.jpg"), "a\\..\\c.jpg", 8, "c.jpg", pic},
+      {"dot-dot name", site.Url("/pic.jpg"), "..", 8, "{id}.jpg", pic},
+      {"empty name", site.Url("/pic.jpg"), "", 8, "{id}.jpg", pic},
+      {"control bytes", site.Url("/pic.jpg"), "x\x01.jpg", 7, "", ""},
+  };
+  std::vector<std::pair<std::string, std::string>> jobs;  // id, folder
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string folder = nm.Folder("out/" + std::to_string(i) + "/deep");
+    JobSpec job{cases[i].url, cases[i].localFile, folder, "http://127.0.0.1/ref"};
+    jobs.emplace_back(nm.Submit(job), folder);
+  }
+  const std::string missingFolder =
+      nm.Submit({site.Url("/pic.jpg"), "pic.jpg", nm.Temp() / "nowhere/", ""});
+
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    const auto& [id, folder] = jobs[i];
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(nm.WaitFinished(id), c.state);
+    std::string delivered = c.delivered;
+    if (delivered.starts_with("{id}")) delivered.replace(0, 4, id);
+    EXPECT_EQ(FilesIn(folder), delivered.empty() ? std::vector<std::string>{}
+                                                 : std::vector<std::string>{delivered});
+    if (!delivered.empty()) {
+      EXPECT_TRUE(SameBytes(Read(folder + delivered), c.body));
+    }
+    EXPECT_NE(Read(nm.LogFile(id)).find(c.url), std::string::npos);
+  }
+  EXPECT_EQ(nm.WaitFinished(missingFolder), 7);
+  EXPECT_FALSE(platform::DirectoryExists(nm.Temp() / "nowhere"));
+  // Nothing lands beside the job folders, nothing stays half fetched.
+  EXPECT_EQ(FilesIn(nm.Temp() / "out/0"), std::vector<std::string>{"deep"});
+  EXPECT_FALSE(platform::FileExists(nm.Temp() / "x.jpg"));
+  EXPECT_FALSE(platform::FileExists(nm.Temp() / "out/x.jpg"));
+  EXPECT_EQ(FilesIn(nm.Dir() + "/Data/Partial"), std::vector<std::string>{});
+
+  const auto headers = site.HeadersOf("/page.htm");
+  EXPECT_EQ(headers.count("User-Agent") ? headers.at("User-Agent") : "", "Pictaro/1.1");
+  EXPECT_EQ(headers.count("Referer") ? headers.at("Referer") : "", "http://127.0.0.1/ref");
+
+  nm.Signal(SIGTERM);
+  EXPECT_EQ(nm.Wait(), 0);
+  const std::string output = nm.Output();
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'),
+            static_cast<long>(std::size(cases) + 1))
+      << output;
+}
+
+TEST(Morvane, SameNameNeverReplacesAFile) {
+  Site site;
+  Morvane nm;
+  nm.Start(kQuickOptions);
+  const std::string folder = nm.Folder("pictures");
+  Write(folder + "x.jpg", "old");
+  const std::string a = nm.Submit({site.Url("/a/x.jpg"), "x.jpg", folder, ""});
+  const std::string b = nm.Submit({site.Url("/b/x.jpg"), "x.jpg", folder, ""});
+  EXPECT_EQ(nm.WaitFinished(a), 8);
+  EXPECT_EQ(nm.WaitFinished(b), 8);
+  EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"x(1).jpg", "x(2).jpg", "x.jpg"}));
+  EXPECT_EQ(Read(folder + "x.jpg"), "old");
+  std::vector<std::string> bodies = {Read(folder + "x(1).jpg"), Read(folder + "x(2).jpg")};
+  std::sort(bodies.begin(), bodies.end());
+  std::vector<std::string> expected = {Bytes(50000, 'a'), Bytes(50000, 'b')};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_TRUE(bodies == expected);
+}
+
+TEST(Morvane, WithdrawnJobIsCancelledAndLeavesNothing) {
+  enum class Way { RemoveJobFile, RemoveStateFile, DeleteJob, CancelCommand };
+  for (const Way way : {Way::RemoveJobFile, Way::RemoveStateFile, Way::DeleteJob,
+                        Way::CancelCommand}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    Site site;
+    Morvane nm;
+    nm.Start(kQuickOptions);
+    const std::string folder = nm.Folder("pictures");
+    const std::string id = nm.Submit({site.Url("/slow"), "slow.jpg", folder, ""});
+    ASSERT_TRUE(Morvane::WaitFor([&] { return SizeOf(nm.PartialFile(id)) > 0; }));
+    switch (way) {
+      case Way::RemoveJobFile:
+        unlink(nm.JobFile(id).c_str());
+        break;
+      case Way::RemoveStateFile:
+        unlink(nm.StateFile(id).c_str());
+        break;
+      case Way::DeleteJob:
+        for (const std::string& file :
+             {nm.JobFile(id), nm.StateFile(id), nm.LogFile(id), nm.PartialFile(id)})
+          unlink(file.c_str());
+        break;
+      case Way::CancelCommand:
+        EXPECT_EQ(nm.RunToEnd({"--cancel", id}), 0);
+        break;
+    }
+    ASSERT_TRUE(Morvane::WaitFor(
+        [&] { return nm.Output().find(id + " cancelled") != std::string::npos; }))
+        << nm.Output();
+    EXPECT_FALSE(platform::FileExists(nm.PartialFile(id)));
+    EXPECT_EQ(platform::FileExists(nm.LogFile(id)), way == Way::CancelCommand);
+    if (way == Way::CancelCommand) {
+      EXPECT_EQ(nm.State(id), 6);
+    }
+    nm.Signal(SIGTERM);
+    EXPECT_EQ(nm.Wait(), 0);
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{});
+    EXPECT_EQ(FilesIn(nm.Dir() + "/Data/Partial"), std::vector<std::string>{});
+  }
+}
+
+TEST(Morvane, KilledMidTransferResumesAfterRestart) {
+  Site site;
+  Morvane nm;
+  nm.Start(kQuickOptions);
+  const std::string folder = nm.Folder("pictures");
+  const std::string id = nm.Submit({site.Url("/slow"), "slow.jpg", folder, ""});
+  ASSERT_TRUE(Morvane::WaitFor([&] { return SizeOf(nm.PartialFile(id)) >= 32768; }));
+  nm.Signal(SIGKILL);
+  EXPECT_EQ(nm.Wait(), 128 + SIGKILL);
+  EXPECT_EQ(nm.State(id), 3);
+
+  nm.Start(kQuickOptions);
+  EXPECT_EQ(nm.WaitFinished(id), 8);
+  EXPECT_TRUE(SameBytes(Read(folder + "slow.jpg"), Bytes(Site::kSlowSize, 's')));
+  const auto ranges = site.RangesOf("/slow");
+  ASSERT_EQ(ranges.size(), 2u);
+  EXPECT_EQ(ranges[0], "");
+  EXPECT_TRUE(ranges[1].starts_with("bytes=")) << ranges[1];
+  EXPECT_NE(ranges[1], "bytes=0-");
+}
+
+TEST(Morvane, JobLeftFetchingIsFetchedAgain) {
+  const std::string pic = Bytes(100000, 'p');
+  const struct {
+    const char* what;
+    std::string partial;  // what an earlier run left
+  } cases[] = {
+      {"resumed from the partial file", pic.substr(0, 30000)},
+      {"partial file already complete", pic},
+      {"partial file longer than the picture", pic + "junk"},
+      {"no partial file", ""},
+  };
+  Site site;
+  Morvane nm;
+  const std::string folder = nm.Folder("pictures");
+  std::vector<std::string> ids;
+  for (const auto& c : cases) {
+    const std::string id = nm.Submit({site.Url("/pic.jpg"), "", folder, ""});
+    platform::IniFile(nm.StateFile(id)).WriteInteger("STATE", "State", 3);
+    if (!c.partial.empty()) Write(nm.PartialFile(id), c.partial);
+    ids.push_back(id);
+  }
+  nm.Start(kQuickOptions);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(nm.WaitFinished(ids[i]), 8) << Read(nm.LogFile(ids[i]));
+    EXPECT_TRUE(SameBytes(Read(folder + ids[i] + ".jpg"), pic));
+  }
+  const auto ranges = site.RangesOf("/pic.jpg");
+  EXPECT_NE(std::find(ranges.begin(), ranges.end(), "bytes=30000-"), ranges.end());
+}
+
+TEST(Morvane, JobFileWrittenKeyByKeyIsNotTakenEarly) {
+  Site site;
+  Morvane nm;
+  nm.Start(kQuickOptions);
+  const std::string folder = nm.Folder("pictures");
+  const std::string probes = nm.Folder("probes");
+  const JobSpec job{site.Url("/pic.jpg"), "late.jpg", folder, ""};
+  const std::string id = nm.SubmitPartly(job, 0);
+  for (int key = 1; key <= 6; ++key) {
+    nm.WriteKeys(id, job, key, key);
+    // A complete job written after this key is done only once the program has
+    // seen the key: the incomplete job must still wait.
+    const std::string probe = nm.Submit({site.Url("/page.htm"), "", probes, ""});
+    EXPECT_EQ(nm.WaitFinished(probe), 8);
+    EXPECT_EQ(nm.State(id), 2) << "after key " << key;
+  }
+  EXPECT_EQ(FilesIn(folder), std::vector<std::string>{});
+  nm.WriteKeys(id, job, 7, 7);
+  EXPECT_EQ(nm.WaitFinished(id), 8);
+  EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"late.jpg"});
+}
+
+TEST(Morvane, RegistersHoldsItsWindowClassAndStopsCleanly) {
+  Site site;
+  Morvane nm;
+  EXPECT_FALSE(platform::FindWindow("TBasket"));
+  nm.Start(kQuickOptions);
+  ASSERT_TRUE(Morvane::WaitFor([] { return platform::FindWindow("TBasket"); }));
+
+  const auto appPath = platform::RegReadString(
+      platform::Hive::LocalMachine,
+      "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Morvane.exe", "");
+  EXPECT_EQ(appPath.Value, nm.Dir() + "/morvane");
+  EXPECT_EQ(access(appPath.Value.c_str(), X_OK), 0);
+  EXPECT_EQ(platform::RegReadString(platform::Hive::CurrentUser, "SOFTWARE\\Net Morvane",
+                                    "InstallDir1")
+                .Value,
+            nm.Dir());
+
+  std::string output;
+  EXPECT_EQ(nm.RunToEnd(kQuickOptions, &output), 1);
+  EXPECT_NE(output.find("already running"), std::string::npos) << output;
+
+  const std::string id = nm.Submit({site.Url("/page.htm"), "", nm.Folder("pages"), ""});
+  EXPECT_EQ(nm.WaitFinished(id), 8);
+  EXPECT_EQ(nm.RunToEnd({"--status"}, &output), 0);
+  EXPECT_NE(output.find(id + "  8 done  " + site.Url("/page.htm")), std::string::npos) << output;
+
+  nm.Signal(SIGINT);
+  EXPECT_EQ(nm.Wait(), 0);
+  EXPECT_FALSE(platform::FindWindow("TBasket"));
+}
+
+}  // namespace
+}  // namespace morvane::test
