@@ -1,0 +1,264 @@
+// The URL model and the resolver against libcurl's URL API, on the links of
+// real pages: every href and src value of the HTML documentation installed by
+// scripts/install-deps.sh --bench, each page taken as served from
+// http://localhost at its file path.
+//   parse:   TUrl::Parse + Compose("SHPD", true) per absolute link, against
+//            curl_url_set of the whole URL and curl_url_get of scheme, host,
+//            port and path.
+//   resolve: AbsoluteUrl(ref, base) per link, against libcurl resolving the
+//            link on a copy of a handle that holds the page's address.
+// Prints ns per URL for each and the ratio libcurl / ours, and counts the
+// allocations ours makes per URL.
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <new>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "html/AbsUrl.h"
+#include "html/Url.h"
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* documentationFolders[] = {"/usr/share/doc/python3.11/html",
+                                                "/usr/share/debian-reference"};
+constexpr size_t minimumLinks = 10000;
+
+struct Link {
+  std::string Ref;
+  size_t Page;  // index into Corpus::Bases
+};
+
+struct Corpus {
+  std::vector<std::string> Bases;
+  std::vector<CURLU*> BaseHandles;
+  std::vector<Link> Links;
+  std::vector<std::string> AbsoluteUrls;  // the links resolved by libcurl
+};
+
+Corpus corpus;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string DecodeAmpersands(std::string value) {
+  for (size_t at = value.find("&amp;"); at != std::string::npos; at = value.find("&amp;", at + 1))
+    value.erase(at + 1, 4);
+  return value;
+}
+
+// The quoted values of the href and src attributes of a page.
+std::vector<std::string> AttributeValues(const std::string& html) {
+  std::vector<std::string> values;
+  std::string lower(html);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+  for (const std::string_view name : {" href=", " src="}) {
+    for (size_t at = lower.find(name); at != std::string::npos; at = lower.find(name, at + 1)) {
+      const size_t open = at + name.size();
+      if (open >= html.size() || (html[open] != '"' && html[open] != '\'')) continue;
+      const size_t close = html.find(html[open], open + 1);
+      if (close == std::string::npos) continue;
+      values.push_back(DecodeAmpersands(html.substr(open + 1, close - open - 1)));
+    }
+  }
+  return values;
+}
+
+std::string CurlResolve(CURLU* base, const std::string& ref) {
+  CURLU* handle = curl_url_dup(base);
+  std::string result;
+  char* text = nullptr;
+  if (curl_url_set(handle, CURLUPART_URL, ref.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+      curl_url_get(handle, CURLUPART_URL, &text, 0) == CURLUE_OK) {
+    result = text;
+  }
+  curl_free(text);
+  curl_url_cleanup(handle);
+  return result;
+}
+
+bool LoadCorpus() {
+  std::vector<fs::path> pages;
+  for (const char* folder : documentationFolders) {
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+      if (it->path().extension() == ".html") pages.push_back(it->path());
+    }
+  }
+  std::sort(pages.begin(), pages.end());
+  for (const fs::path& page : pages) {
+    const std::string base = "http://localhost" + page.string();
+    CURLU* handle = curl_url();
+    if (curl_url_set(handle, CURLUPART_URL, base.c_str(), 0) != CURLUE_OK) {
+      curl_url_cleanup(handle);
+      continue;
+    }
+    for (std::string& ref : AttributeValues(ReadFile(page)))
+      corpus.Links.push_back({std::move(ref), corpus.Bases.size()});
+    corpus.Bases.push_back(base);
+    corpus.BaseHandles.push_back(handle);
+  }
+  for (const Link& link : corpus.Links) {
+    std::string url = CurlResolve(corpus.BaseHandles[link.Page], link.Ref);
+    if (!url.empty()) corpus.AbsoluteUrls.push_back(std::move(url));
+  }
+  return corpus.Links.size() >= minimumLinks && corpus.AbsoluteUrls.size() >= minimumLinks;
+}
+
+void PerUrlCounters(benchmark::State& state, size_t urls, long allocationsBefore) {
+  state.counters["ns_per_url"] = benchmark::Counter(
+      static_cast<double>(urls) * 1e-9,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  if (allocationsBefore >= 0) {
+    const long made = allocations.load(std::memory_order_relaxed) - allocationsBefore;
+    state.counters["allocs_per_url"] = static_cast<double>(made) /
+                                       static_cast<double>(urls) /
+                                       static_cast<double>(state.iterations());
+  }
+}
+
+void ParseCompose_Ours(benchmark::State& state) {
+  pictaro::TUrl url;
+  const long before = allocations.load(std::memory_order_relaxed);
+  for (auto _ : state) {
+    for (const std::string& text : corpus.AbsoluteUrls) {
+      url.Parse(text);
+      std::string scope = url.Compose("SHPD", true);
+      benchmark::DoNotOptimize(scope);
+    }
+  }
+  PerUrlCounters(state, corpus.AbsoluteUrls.size(), before);
+}
+
+void ParseCompose_Curl(benchmark::State& state) {
+  CURLU* handle = curl_url();
+  constexpr CURLUPart parts[] = {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT,
+                                 CURLUPART_PATH};
+  for (auto _ : state) {
+    for (const std::string& text : corpus.AbsoluteUrls) {
+      curl_url_set(handle, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME);
+      for (const CURLUPart part : parts) {
+        char* value = nullptr;
+        curl_url_get(handle, part, &value, CURLU_DEFAULT_PORT);
+        benchmark::DoNotOptimize(value);
+        curl_free(value);
+      }
+    }
+  }
+  curl_url_cleanup(handle);
+  PerUrlCounters(state, corpus.AbsoluteUrls.size(), -1);
+}
+
+void Resolve_Ours(benchmark::State& state) {
+  const long before = allocations.load(std::memory_order_relaxed);
+  for (auto _ : state) {
+    for (const Link& link : corpus.Links) {
+      std::string url = pictaro::AbsoluteUrl(link.Ref, corpus.Bases[link.Page]);
+      benchmark::DoNotOptimize(url);
+    }
+  }
+  PerUrlCounters(state, corpus.Links.size(), before);
+}
+
+void Resolve_Curl(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const Link& link : corpus.Links) {
+      CURLU* handle = curl_url_dup(corpus.BaseHandles[link.Page]);
+      char* url = nullptr;
+      curl_url_set(handle, CURLUPART_URL, link.Ref.c_str(), CURLU_NON_SUPPORT_SCHEME);
+      curl_url_get(handle, CURLUPART_URL, &url, 0);
+      benchmark::DoNotOptimize(url);
+      curl_free(url);
+      curl_url_cleanup(handle);
+    }
+  }
+  PerUrlCounters(state, corpus.Links.size(), -1);
+}
+
+BENCHMARK(ParseCompose_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseCompose_Curl)->Unit(benchmark::kMillisecond);
+BENCHMARK(Resolve_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(Resolve_Curl)->Unit(benchmark::kMillisecond);
+
+// Keeps the time per iteration of every run, for the ratios printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration) seconds_[run.run_name.function_name] = Seconds(run);
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void PrintRatio(const char* what, const std::string& ours, const std::string& peer,
+                  size_t urls) const {
+    const auto o = seconds_.find(ours);
+    const auto p = seconds_.find(peer);
+    if (o == seconds_.end() || p == seconds_.end()) return;
+    const double perUrl = 1e9 / static_cast<double>(urls);
+    std::printf("%-8s ours %7.1f ns/url   libcurl %7.1f ns/url   libcurl/ours %5.1fx  (%zu urls)\n",
+                what, o->second * perUrl, p->second * perUrl, p->second / o->second, urls);
+  }
+
+ private:
+  static double Seconds(const Run& run) {
+    return run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+  }
+
+  std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  if (!LoadCorpus()) {
+    std::fprintf(stderr,
+                 "bench_url: fewer than %zu links found in the documentation pages; "
+                 "run scripts/install-deps.sh --bench\n",
+                 minimumLinks);
+    return 1;
+  }
+  std::printf("%zu pages, %zu links, %zu absolute URLs\n", corpus.Bases.size(),
+              corpus.Links.size(), corpus.AbsoluteUrls.size());
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatio("parse", "ParseCompose_Ours", "ParseCompose_Curl",
+                      corpus.AbsoluteUrls.size());
+  reporter.PrintRatio("resolve", "Resolve_Ours", "Resolve_Curl", corpus.Links.size());
+  for (CURLU* handle : corpus.BaseHandles) curl_url_cleanup(handle);
+  curl_global_cleanup();
+  return 0;
+}
