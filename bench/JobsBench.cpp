@@ -1,0 +1,137 @@
+// Submitting jobs: a picture job's Submit (the state file, a new location
+// identifier and seven rewrites of the job file, each atomic) against writing
+// the same two final files once with plain writes; and 300 Submits in a row,
+// as a crawl of a big gallery does.
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "jobs/NMJobs.h"
+#include "platform/Files.h"
+#include "platform/Registry.h"
+#include "tests/TempDir.h"
+
+namespace {
+
+// A registry and a download manager installation of the benchmark's own.
+struct Installation {
+  Installation() {
+    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", config.Path().c_str(), 1);
+    for (const char* folder : {"Data/Jobs", "Data/State", "Data/Partial"}) {
+      std::filesystem::create_directories(nm / folder);
+    }
+    std::ofstream(nm / "morvane") << "";
+    pictaro::platform::RegWriteString(
+        pictaro::platform::Hive::LocalMachine,
+        "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Morvane.exe", "", nm / "morvane");
+  }
+  pictaro::test::TempDir config;
+  pictaro::test::TempDir nm;
+};
+
+Installation& Install() {
+  static Installation installation;
+  return installation;
+}
+
+pictaro::TNMJob PictureJob() {
+  pictaro::TNMJob job("Gallery");
+  job.Url = "http://photos.example/albums/2026/summer/IMG_4711.jpg";
+  job.LocalFile = "IMG_4711.jpg";
+  job.LocalFolder = "/home/user/Pictures/Gallery/";
+  return job;
+}
+
+void SubmitPictureJob(benchmark::State& state) {
+  Install();
+  for (auto _ : state) {
+    state.PauseTiming();
+    const pictaro::TNMJob job = PictureJob();
+    state.ResumeTiming();
+    job.Submit();
+    state.PauseTiming();
+    pictaro::DeleteJob(job.JobId);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(SubmitPictureJob)->Unit(benchmark::kMicrosecond);
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return;
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+// The peer: the same two files, written once each with plain writes.
+void PlainWritesOfTheSameFiles(benchmark::State& state) {
+  const Installation& installation = Install();
+  const pictaro::TNMJob job = PictureJob();
+  job.Submit();
+  std::string stateBytes;
+  std::string jobBytes;
+  const std::string stateFile = installation.nm / ("Data/State/" + job.JobId + ".nmc");
+  const std::string jobFile = installation.nm / ("Data/Jobs/" + job.JobId + ".nmj");
+  if (!pictaro::platform::ReadWholeFile(stateFile, stateBytes) ||
+      !pictaro::platform::ReadWholeFile(jobFile, jobBytes)) {
+    state.SkipWithError("the job's files were not written");
+    return;
+  }
+  pictaro::DeleteJob(job.JobId);
+  for (auto _ : state) {
+    WriteFile(stateFile, stateBytes);
+    WriteFile(jobFile, jobBytes);
+    state.PauseTiming();
+    pictaro::DeleteJob(job.JobId);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(PlainWritesOfTheSameFiles)->Unit(benchmark::kMicrosecond);
+
+void Submit300Jobs(benchmark::State& state) {
+  Install();
+  for (auto _ : state) {
+    for (int i = 0; i < 300; ++i) PictureJob().Submit();
+    state.PauseTiming();
+    for (const char* folder : {"Data/Jobs", "Data/State"}) {
+      std::filesystem::remove_all(Install().nm / folder);
+      std::filesystem::create_directories(Install().nm / folder);
+    }
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(Submit300Jobs)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Collects the time per iteration of every run, to print the ratio at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+  }
+  std::map<std::string, double> seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double submit = reporter.seconds["SubmitPictureJob"];
+  const double plain = reporter.seconds["PlainWritesOfTheSameFiles"];
+  if (submit > 0 && plain > 0) {
+    std::printf("Submit of a picture job / plain writes of its two files: %.1fx (goal <= 10x)\n",
+                submit / plain);
+  }
+  const double jobs300 = reporter.seconds["Submit300Jobs/iterations:5"];
+  if (jobs300 > 0) std::printf("300 jobs created and submitted: %.0f ms\n", jobs300);
+  benchmark::Shutdown();
+  return 0;
+}
