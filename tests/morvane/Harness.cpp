@@ -56,6 +56,14 @@ Site::Site() {
       res.set_content(body, "image/jpeg");
     });
   }
+  // Always the whole body, whatever range is asked for.
+  server_.Get("/norange", [](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("image/jpeg", [](size_t offset, httplib::DataSink& sink) {
+      if (offset == 0) sink.write(Bytes(100000, 'p').data(), 100000);
+      sink.done();
+      return true;
+    });
+  });
   server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
     res.status = 404;
     res.set_content("not here", "text/plain");

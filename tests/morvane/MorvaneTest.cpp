@@ -207,19 +207,22 @@ TEST(Morvane, JobLeftFetchingIsFetchedAgain) {
   const std::string pic = Bytes(100000, 'p');
   const struct {
     const char* what;
+    std::string path;
     std::string partial;  // what an earlier run left
   } cases[] = {
-      {"resumed from the partial file", pic.substr(0, 30000)},
-      {"partial file already complete", pic},
-      {"partial file longer than the picture", pic + "junk"},
-      {"no partial file", ""},
+      {"resumed from the partial file", "/pic.jpg", pic.substr(0, 30000)},
+      {"partial file already complete", "/pic.jpg", pic},
+      {"partial file longer than the picture", "/pic.jpg", pic + "junk"},
+      {"no partial file", "/pic.jpg", ""},
+      {"server ignores the range", "/norange", "junk"},
   };
   Site site;
   Morvane nm;
   const std::string folder = nm.Folder("pictures");
   std::vector<std::string> ids;
   for (const auto& c : cases) {
-    const std::string id = nm.Submit({site.Url("/pic.jpg"), "", folder, ""});
+    const std::string name = std::to_string(ids.size()) + ".jpg";
+    const std::string id = nm.Submit({site.Url(c.path), name, folder, ""});
     platform::IniFile(nm.StateFile(id)).WriteInteger("STATE", "State", 3);
     if (!c.partial.empty()) Write(nm.PartialFile(id), c.partial);
     ids.push_back(id);
@@ -228,7 +231,7 @@ TEST(Morvane, JobLeftFetchingIsFetchedAgain) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].what);
     EXPECT_EQ(nm.WaitFinished(ids[i]), 8) << Read(nm.LogFile(ids[i]));
-    EXPECT_TRUE(SameBytes(Read(folder + ids[i] + ".jpg"), pic));
+    EXPECT_TRUE(SameBytes(Read(folder + std::to_string(i) + ".jpg"), pic));
   }
   const auto ranges = site.RangesOf("/pic.jpg");
   EXPECT_NE(std::find(ranges.begin(), ranges.end(), "bytes=30000-"), ranges.end());
