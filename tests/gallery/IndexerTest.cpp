@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <vector>
 
 #include "gallery/Indexer.h"
@@ -58,10 +57,12 @@ class IndexPage : public testing::Test {
 
   // The names in the entries' alternative texts, sorted.
   std::vector<std::string> Listed() const {
-    static const std::regex alt("alt=\"([^\"]*) \\([0-9.]+ Kb\\)\"></a>");
     std::vector<std::string> names;
-    for (std::sregex_iterator it(page.begin(), page.end(), alt), end; it != end; ++it)
-      names.push_back((*it)[1]);
+    for (size_t at = page.find("alt=\""); at != std::string::npos; at = page.find("alt=\"", at)) {
+      at += 5;
+      const std::string alt = page.substr(at, page.find("\"></a>", at) - at);
+      names.push_back(alt.substr(0, alt.rfind(" (")));
+    }
     std::sort(names.begin(), names.end());
     return names;
   }
