@@ -20,12 +20,11 @@ TLink& TLinks::AddUrl(std::string_view url) {
   return link;
 }
 
-TLink& TLinks::Items(int index) {
-  return const_cast<TLink&>(std::as_const(*this).Items(index));
-}
+TLink& TLinks::Items(int index) { return const_cast<TLink&>(std::as_const(*this).Items(index)); }
 
 const TLink& TLinks::Items(int index) const {
-  if (index < 0 || index >= Count()) throw Exception(Format("List index out of bounds (%d)", index));
+  if (index < 0 || index >= Count())
+    throw Exception(Format("List index out of bounds (%d)", index));
   return items_[static_cast<std::size_t>(index)];
 }
 

@@ -1,8 +1,8 @@
-#include "shell/probe/Json.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "shell/probe/Json.h"
 
 namespace pictaro::probe {
 namespace {
@@ -26,11 +26,21 @@ std::string Unquoted(std::string_view json) {
     }
     const char escape = json[++i];
     switch (escape) {
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
       case 'u': {
         const unsigned long code = std::stoul(std::string(json.substr(i + 1, 4)), nullptr, 16);
         if (code > 0xFF) return "-1";
@@ -38,7 +48,8 @@ std::string Unquoted(std::string_view json) {
         i += 4;
         break;
       }
-      default: out += escape;
+      default:
+        out += escape;
     }
   }
   return out;

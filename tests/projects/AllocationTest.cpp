@@ -59,8 +59,7 @@ TEST(ProjRead, LengthFieldsDoNotDriveAllocations) {
     EXPECT_LT(LargestAllocationReading(bytes), 1024u) << length;
   }
   const std::string longUrl(100000, 'u');
-  const std::string valid =
-      Head() + Links({Item(Prop("Url", LongText(100000, longUrl)))}) + Tail();
+  const std::string valid = Head() + Links({Item(Prop("Url", LongText(100000, longUrl)))}) + Tail();
   const std::size_t largest = LargestAllocationReading(valid);
   EXPECT_GE(largest, longUrl.size());  // the URL's own buffer is counted
   EXPECT_LE(largest, valid.size());

@@ -40,7 +40,8 @@ std::string ReadError(const std::string& bytes) {
 std::string NewProjectFile() {
   const char* root = std::getenv("PICTARO_TEST_DATA");
   std::string bytes;
-  EXPECT_TRUE(root && platform::ReadWholeFile(std::string(root) + "/projects/NewProject.dat", bytes));
+  EXPECT_TRUE(root &&
+              platform::ReadWholeFile(std::string(root) + "/projects/NewProject.dat", bytes));
   return bytes;
 }
 
@@ -87,11 +88,13 @@ TEST(ProjRead, BadInputGivesItsMessage) {
        "Stream read error"},
       {"unknown property", Head() + Prop("Caption", ShortText("x")) + Tail(),
        "Error reading TProj.Caption: Property does not exist"},
-      {"unknown property of a named project", "TPF0" + Short("TProj") + Short("Proj1") +
-       Prop("Left", Int8(1)) + Tail(), "Error reading Proj1.Left: Property does not exist"},
+      {"unknown property of a named project",
+       "TPF0" + Short("TProj") + Short("Proj1") + Prop("Left", Int8(1)) + Tail(),
+       "Error reading Proj1.Left: Property does not exist"},
       {"unknown item property", Head() + Links({Item(Prop("Title", ShortText("x")))}) + Tail(),
        linksTProj + "Error reading TLink.Title: Property does not exist"},
-      {"collection where an integer belongs", Head() + Prop("MaxPages", Bytes({0x0E, 0x00})) + Tail(),
+      {"collection where an integer belongs",
+       Head() + Prop("MaxPages", Bytes({0x0E, 0x00})) + Tail(),
        "Error reading TProj.MaxPages: Invalid property value"},
       {"text where an integer belongs", Head() + Prop("MaxLevels", ShortText("2")) + Tail(),
        "Error reading TProj.MaxLevels: Invalid property value"},
@@ -114,11 +117,13 @@ TEST(ProjRead, BadInputGivesItsMessage) {
       {"long text longer than the file",
        Head() + Links({Item(Prop("JobId", LongText(1000, "0000")))}) + Tail(),
        linksTProj + "Error reading TLink.JobId: Stream read error"},
-      {"4 GB long text", Head() + Links({Item(Prop("Url", LongText(0xFFFFFFFF, "http://")))}) + Tail(),
+      {"4 GB long text",
+       Head() + Links({Item(Prop("Url", LongText(0xFFFFFFFF, "http://")))}) + Tail(),
        linksTProj + "Error reading TLink.Url: Stream read error"},
       {"2 GB long text", Head() + Links({Item(Prop("Url", LongText(0x80000000, "x")))}) + Tail(),
        linksTProj + "Error reading TLink.Url: Stream read error"},
-      {"property name longer than the file", Head() + Bytes({0x40}) + "MaxPages", "Stream read error"},
+      {"property name longer than the file", Head() + Bytes({0x40}) + "MaxPages",
+       "Stream read error"},
       {"owned component", Head() + Bytes({0x00}) + "TPF0" + Short("TProj") + Short("") + Tail(),
        "Invalid stream format"},
   };
@@ -126,9 +131,7 @@ TEST(ProjRead, BadInputGivesItsMessage) {
 }
 
 // Bytes after the end of the project are not read.
-TEST(ProjRead, IgnoresWhatFollowsTheEnd) {
-  EXPECT_EQ(ReadError(NewProjectFile() + "garbage"), "");
-}
+TEST(ProjRead, IgnoresWhatFollowsTheEnd) { EXPECT_EQ(ReadError(NewProjectFile() + "garbage"), ""); }
 
 // Cutting the file after any byte fails, with the message of the place of the
 // cut: outside a property it is a plain read error; inside a property value it
@@ -151,16 +154,16 @@ TEST(ProjRead, EveryTruncationOfTheNewProjectFails) {
   } ranges[] = {
       {0, 16, readError},           // signature, names, the name "Links"
       {17, 22, links + readError},  // collection begins, item begins, name "Url"
-      {23, 36, inLink("Url")},      {37, 42, links + readError},
-      {43, 44, inLink("Level")},    {45, 50, links + readError},
-      {51, 60, inLink("JobId")},    {61, 65, links + readError},
-      {66, 66, inLink("Done")},     {67, 68, links + readError},  // item end, collection end
-      {69, 78, readError},          {79, 79, inProj("ScanUpper")},
-      {80, 89, readError},          {90, 91, inProj("MaxLevels")},
-      {92, 100, readError},         {101, 102, inProj("MaxPages")},
-      {103, 112, readError},        {113, 114, inProj("MaxImages")},
-      {115, 124, readError},        {125, 126, inProj("CurrPages")},
-      {127, 137, readError},        {138, 139, inProj("CurrImages")},
+      {23, 36, inLink("Url")},     {37, 42, links + readError},
+      {43, 44, inLink("Level")},   {45, 50, links + readError},
+      {51, 60, inLink("JobId")},   {61, 65, links + readError},
+      {66, 66, inLink("Done")},    {67, 68, links + readError},  // item end, collection end
+      {69, 78, readError},         {79, 79, inProj("ScanUpper")},
+      {80, 89, readError},         {90, 91, inProj("MaxLevels")},
+      {92, 100, readError},        {101, 102, inProj("MaxPages")},
+      {103, 112, readError},       {113, 114, inProj("MaxImages")},
+      {115, 124, readError},       {125, 126, inProj("CurrPages")},
+      {127, 137, readError},       {138, 139, inProj("CurrImages")},
       {140, 141, readError},  // end of the properties, end of the owned components
   };
   std::size_t cut = 0;

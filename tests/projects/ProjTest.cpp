@@ -1,6 +1,4 @@
 // The project model and the bytes it is written as.
-#include "projects/Proj.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,6 +6,7 @@
 
 #include "platform/Exception.h"
 #include "platform/Files.h"
+#include "projects/Proj.h"
 #include "tests/projects/StreamBytes.h"
 
 namespace pictaro {
@@ -48,7 +47,8 @@ std::string LinkItemOf(const TLink& link) {
   const std::string before = Head() + Short("Links") + Bytes({0x0E});
   EXPECT_EQ(bytes.substr(0, before.size()), before);
   const std::size_t end = bytes.find(Short("ScanUpper"));
-  return bytes.substr(before.size(), end - before.size() - 1);  // the collection's 0x00 not included
+  return bytes.substr(before.size(),
+                      end - before.size() - 1);  // the collection's 0x00 not included
 }
 
 TEST(Proj, NewProjectIsWrittenAsTheFixture) {
@@ -115,7 +115,8 @@ TEST(Proj, IntegersTakeTheNarrowestWidth) {
                 TProj proj;
                 proj.MaxPages = c.level;
                 return proj;
-              }()))->MaxPages,
+              }()))
+                  ->MaxPages,
               c.level);
   }
 }
@@ -234,8 +235,9 @@ TEST(Links, FindUrlIsExact) {
   TLink& page = links.AddUrl("http://host/Page.htm");
   links.AddUrl("http://host/Page.htm");
   EXPECT_EQ(links.FindUrl("http://host/Page.htm"), &page);
-  for (const char* other : {"http://host/page.htm", "http://host/Page.htm/", "http://host/Page.htm ",
-                            "HTTP://host/Page.htm", "http://host/Page.ht", ""})
+  for (const char* other :
+       {"http://host/page.htm", "http://host/Page.htm/", "http://host/Page.htm ",
+        "HTTP://host/Page.htm", "http://host/Page.ht", ""})
     EXPECT_EQ(links.FindUrl(other), nullptr) << other;
 }
 
