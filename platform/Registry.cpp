@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <optional>
 
 #include "platform/Exception.h"
 #include "platform/Files.h"
