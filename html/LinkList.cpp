@@ -2,12 +2,13 @@
 
 #include <unicode/coll.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
+#include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "html/KeySort.h"
 #include "platform/Exception.h"
 
 namespace pictaro {
@@ -86,14 +87,22 @@ std::string CollationLocale() {
 TLinkList::TLinkList() = default;
 TLinkList::~TLinkList() = default;
 
-void TLinkList::Add(std::string_view link, int tag) {
-  auto [it, inserted] = byBytes_.try_emplace(std::string(link), Occurrences{byBytes_.size(), tag});
-  if (!inserted) it->second.LastTag = tag;
+void TLinkList::Add(std::string link, int tag) {
+  const std::size_t size = link.size();
+  const auto [it, inserted] = byBytes_.try_emplace(std::move(link), found_.size());
+  if (inserted) {
+    found_.push_back({&it->first, tag});
+    linkBytes_ += size;
+  } else {
+    found_[it->second].Tag = tag;
+  }
   pending_ = true;
 }
 
 void TLinkList::Clear() {
   byBytes_.clear();
+  found_.clear();
+  linkBytes_ = 0;
   sorted_.clear();
   pending_ = false;
 }
@@ -113,50 +122,62 @@ int TLinkList::Tag(int index) {
   return sorted_[static_cast<std::size_t>(index)].Tag;
 }
 
-// The collation's sort key of the case-folded link, whose terminating zero
-// orders a key before every longer one, then the folded link itself. Folding
-// first makes links that differ only in letter case one link in every locale
-// (even where "I" and "i" are not a case pair), and the folded bytes keep apart
-// links the collation cannot tell apart, such as invalid UTF-8 sequences, which
-// it reads as U+FFFD, or characters it ignores.
-std::string TLinkList::SortKey(std::string_view link) {
+// Appends the collation's sort key of the case-folded link, whose terminating
+// zero orders a key before every longer one, then the folded link itself.
+// Folding first makes links that differ only in letter case one link in every
+// locale (even where "I" and "i" are not a case pair), and the folded bytes
+// keep apart links the collation cannot tell apart, such as invalid UTF-8
+// sequences, which it reads as U+FFFD, or characters it ignores.
+void TLinkList::AppendSortKey(std::string& keys, std::string_view link) {
   if (!collator_) collator_ = CreateCollator();
   const std::string folded = FoldCase(link);
-  const icu::UnicodeString text = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(folded.data(), static_cast<std::int32_t>(folded.size())));
-  std::string key(32 + 3 * folded.size(), '\0');
+  utf16_.resize(folded.size());
+  std::int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(utf16_.data(), static_cast<std::int32_t>(utf16_.size()), &length,
+                       folded.data(), static_cast<std::int32_t>(folded.size()), 0xFFFD, nullptr,
+                       &status);
+  if (U_FAILURE(status)) length = 0;
+  const std::size_t begin = keys.size();
+  std::size_t room = 16 + 2 * folded.size();
   for (;;) {
-    const std::int32_t size = collator_->getSortKey(
-        text, reinterpret_cast<std::uint8_t*>(key.data()), static_cast<std::int32_t>(key.size()));
-    const bool fits = size <= static_cast<std::int32_t>(key.size());
-    key.resize(static_cast<std::size_t>(size));
-    if (fits) break;
+    keys.resize(begin + room);
+    const auto size = static_cast<std::size_t>(
+        collator_->getSortKey(utf16_.data(), length, reinterpret_cast<std::uint8_t*>(&keys[begin]),
+                              static_cast<std::int32_t>(room)));
+    if (size <= room) {
+      keys.resize(begin + size);
+      break;
+    }
+    room = size;
   }
-  key += folded;
-  return key;
+  keys += folded;
 }
 
 void TLinkList::Sort() {
-  struct Keyed {
-    std::string Key;
-    const std::string* Url;
-    Occurrences Seen;
+  std::string keys;  // every link's sort key, one after another
+  keys.reserve(3 * linkBytes_ + 16 * found_.size());
+  std::vector<TKeyRef> refs;
+  refs.reserve(found_.size());
+  for (std::size_t i = 0; i < found_.size(); ++i) {
+    const std::size_t begin = keys.size();
+    AppendSortKey(keys, *found_[i].Url);
+    refs.push_back({begin, keys.size(), i});
+  }
+  SortByKeys(keys, refs);
+  const auto key = [&keys](const TKeyRef& ref) {
+    return std::string_view(keys).substr(ref.Begin, ref.End - ref.Begin);
   };
-  std::vector<Keyed> keyed;
-  keyed.reserve(byBytes_.size());
-  for (const auto& [url, seen] : byBytes_) keyed.push_back({SortKey(url), &url, seen});
-  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-    if (a.Key != b.Key) return a.Key < b.Key;
-    return a.Seen.First < b.Seen.First;
-  });
-  // Within a run of equal keys the first is the form found first; the run's
-  // tag is that of the last occurrence of any of its forms.
+  // Equal keys come in the order their forms were found: the first stays, and
+  // the run's tag is that of the last occurrence of any of its forms.
   sorted_.clear();
-  for (std::size_t i = 0; i < keyed.size(); ++i) {
-    if (i > 0 && keyed[i].Key == keyed[i - 1].Key) {
-      sorted_.back().Tag = std::max(sorted_.back().Tag, keyed[i].Seen.LastTag);
+  sorted_.reserve(refs.size());
+  for (std::size_t i = 0; i < refs.size(); ++i) {
+    const Entry& entry = found_[refs[i].Item];
+    if (i > 0 && key(refs[i]) == key(refs[i - 1])) {
+      sorted_.back().Tag = std::max(sorted_.back().Tag, entry.Tag);
     } else {
-      sorted_.push_back({keyed[i].Url, keyed[i].Seen.LastTag});
+      sorted_.push_back(entry);
     }
   }
   pending_ = false;

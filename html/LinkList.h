@@ -28,7 +28,7 @@ class TLinkList {
   TLinkList& operator=(const TLinkList&) = delete;
 
   // Records one occurrence of link, whose tag text has index tag.
-  void Add(std::string_view link, int tag);
+  void Add(std::string link, int tag);
   void Clear();
 
   // The reads sort what was added since the last read.
@@ -38,21 +38,22 @@ class TLinkList {
   [[nodiscard]] int Tag(int index);
 
  private:
-  struct Occurrences {
-    std::size_t First;  // order of the first occurrence among the distinct byte strings
-    int LastTag;
-  };
   struct Entry {
     const std::string* Url;
     int Tag;
   };
 
   void Sort();
-  std::string SortKey(std::string_view link);
+  void AppendSortKey(std::string& keys, std::string_view link);
 
   std::unique_ptr<icu::Collator> collator_;
-  std::unordered_map<std::string, Occurrences> byBytes_;
+  // The distinct byte strings: each maps to its place in found_, which lists
+  // them in the order they were first found, with the tag of the last occurrence.
+  std::unordered_map<std::string, std::size_t> byBytes_;
+  std::vector<Entry> found_;
+  std::size_t linkBytes_ = 0;  // of the distinct byte strings
   std::vector<Entry> sorted_;
+  std::u16string utf16_;  // a link being collated
   bool pending_ = false;
 };
 

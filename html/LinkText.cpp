@@ -27,13 +27,4 @@ std::string AddSlash(std::string_view text) {
   return result;
 }
 
-std::string RemoveLineBreaks(std::string_view text) {
-  std::string result;
-  result.reserve(text.size());
-  for (const char c : text) {
-    if (c != '\r' && c != '\n') result += c;
-  }
-  return result;
-}
-
 }  // namespace pictaro

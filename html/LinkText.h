@@ -14,7 +14,4 @@ namespace pictaro {
 // text followed by "/" unless it already ends with "/".
 [[nodiscard]] std::string AddSlash(std::string_view text);
 
-// text without any CR or LF.
-[[nodiscard]] std::string RemoveLineBreaks(std::string_view text);
-
 }  // namespace pictaro

@@ -3,6 +3,8 @@
 // references, the refresh target, the tag's link attributes and the end of an
 // anchor, in this order.
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "html/AbsUrl.h"
 #include "html/Ascii.h"
@@ -92,12 +94,13 @@ void THtmlParser::CloseAnchor() {
 // document base, without line breaks, with the text of the tag it came from.
 // A link of an A tag opens an anchor that collects the text up to "/A".
 void THtmlParser::AddLink(std::string_view link, bool inner, TBaseStack& bases) {
-  const std::string resolved = FAbsoluteLinks
-                                   ? AbsoluteUrl(link, inner ? bases.Innermost() : bases.Document())
-                                   : std::string(link);
+  std::string resolved = FAbsoluteLinks
+                             ? AbsoluteUrl(link, inner ? bases.Innermost() : bases.Document())
+                             : std::string(link);
+  std::erase_if(resolved, [](char c) { return c == '\r' || c == '\n'; });
   const auto tag = static_cast<int>(FTagList.size());
   FTagList.push_back("<" + FTagName + ">");
-  FLinkList.Add(RemoveLineBreaks(resolved), tag);
+  FLinkList.Add(std::move(resolved), tag);
   if (FTagName == "A") {
     FAnchorTag = tag;
     FAnchorText.clear();

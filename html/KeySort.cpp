@@ -1,0 +1,61 @@
+#include "html/KeySort.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace pictaro {
+
+namespace {
+
+constexpr std::size_t chunkBytes = 8;
+
+// Eight key bytes from depth on, the first in the highest place, zeros past the
+// end; Rest tells a key that ends within them (its length from depth, 0 to 8)
+// from one that goes on (9), so a key that is a prefix of another comes first.
+void LoadChunk(std::string_view keys, std::size_t depth, TKeyRef& ref) {
+  const std::size_t begin = ref.Begin + depth;
+  const std::size_t length = std::min(ref.End - begin, chunkBytes + 1);
+  std::uint64_t chunk = 0;
+  for (std::size_t i = 0; i < chunkBytes; ++i) {
+    chunk <<= 8;
+    if (i < length) chunk |= static_cast<unsigned char>(keys[begin + i]);
+  }
+  ref.Chunk = chunk;
+  ref.Rest = static_cast<std::uint8_t>(length);
+}
+
+bool SameChunk(const TKeyRef& a, const TKeyRef& b) {
+  return a.Chunk == b.Chunk && a.Rest == b.Rest;
+}
+
+}  // namespace
+
+void SortByKeys(std::string_view keys, std::vector<TKeyRef>& refs) {
+  struct Run {
+    std::size_t First;
+    std::size_t Last;
+    std::size_t Depth;  // the keys of the run agree on their bytes before it
+  };
+  std::vector<Run> runs{{0, refs.size(), 0}};
+  while (!runs.empty()) {
+    const Run run = runs.back();
+    runs.pop_back();
+    const auto first = refs.begin() + static_cast<std::ptrdiff_t>(run.First);
+    const auto last = refs.begin() + static_cast<std::ptrdiff_t>(run.Last);
+    for (auto it = first; it != last; ++it) LoadChunk(keys, run.Depth, *it);
+    std::sort(first, last, [](const TKeyRef& a, const TKeyRef& b) {
+      return std::tie(a.Chunk, a.Rest, a.Item) < std::tie(b.Chunk, b.Rest, b.Item);
+    });
+    // Keys tied on these bytes that go on are ordered by their next bytes.
+    for (std::size_t start = run.First; start < run.Last;) {
+      std::size_t end = start + 1;
+      while (end < run.Last && SameChunk(refs[end], refs[start])) ++end;
+      if (end - start > 1 && refs[start].Rest > chunkBytes) {
+        runs.push_back({start, end, run.Depth + chunkBytes});
+      }
+      start = end;
+    }
+  }
+}
+
+}  // namespace pictaro
