@@ -1,0 +1,294 @@
+// The page scanner on real pages: every .html file of the Python documentation
+// (the python3-doc package; another folder with PICTARO_BENCH_HTML_DIR), scanned
+// with the crawl's settings, against an HTML5 parser (gumbo) building its tree
+// and collecting the same attributes, and against a bare memchr pass for "<"
+// (the limit). Then the link list's growth (10k against 100k distinct links,
+// n log n keeps the ratio near 12.5) and hostile pages of the sizes the crawl
+// may meet. Prints MB/s and the ratios at the end.
+#include <benchmark/benchmark.h>
+#include <gumbo.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "html/HtmlPars.h"
+#include "platform/Files.h"
+
+namespace {
+
+using pictaro::THtmlParser;
+using pictaro::TParsableTagSet;
+
+struct Page {
+  std::string Url;
+  std::string Text;
+};
+
+std::string CorpusDir() {
+  const char* dir = std::getenv("PICTARO_BENCH_HTML_DIR");
+  return dir != nullptr ? dir : "/usr/share/doc/python3/html";
+}
+
+// The pages as the crawl reads them (lines joined with CR LF), each with the
+// address it would have on a web site.
+const std::vector<Page>& Corpus() {
+  static const std::vector<Page> pages = [] {
+    std::vector<Page> loaded;
+    const std::filesystem::path root = CorpusDir();
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+      if (it->path().extension() != ".html" || !it->is_regular_file()) continue;
+      THtmlParser parser;
+      parser.LoadFromFile(it->path().string());
+      loaded.push_back({"https://docs.example.org/3/" +
+                            std::filesystem::relative(it->path(), root).generic_string(),
+                        parser.Html()});
+    }
+    std::sort(loaded.begin(), loaded.end(),
+              [](const Page& a, const Page& b) { return a.Url < b.Url; });
+    return loaded;
+  }();
+  return pages;
+}
+
+std::size_t CorpusBytes() {
+  std::size_t bytes = 0;
+  for (const Page& page : Corpus()) bytes += page.Text.size();
+  return bytes;
+}
+
+bool CheckCorpus(benchmark::State& state) {
+  if (!Corpus().empty()) return true;
+  state.SkipWithError(
+      ("no .html files in " + CorpusDir() + " (scripts/install-deps.sh --bench installs them)")
+          .c_str());
+  return false;
+}
+
+void BM_Scanner(benchmark::State& state) {
+  if (!CheckCorpus(state)) return;
+  THtmlParser parser;
+  parser.SetParseTags(TParsableTagSet::FromNumber(132745));
+  std::size_t links = 0;
+  for (auto _ : state) {
+    for (const Page& page : Corpus()) {
+      parser.SetBaseUrl(page.Url);
+      parser.SetHtml(page.Text);
+      for (int i = 0; i < parser.LinkCount(); ++i) {
+        benchmark::DoNotOptimize(parser.LinkUrl(i).size() + parser.LinkTag(i).size());
+        ++links;
+      }
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * CorpusBytes()));
+  state.counters["links/page"] =
+      static_cast<double>(links) / static_cast<double>(state.iterations() * Corpus().size());
+}
+
+// The attributes the crawl's tag set records, by element.
+void CollectLinks(const GumboNode* node, std::vector<std::string>& links) {
+  if (node->type != GUMBO_NODE_ELEMENT) return;
+  const GumboElement& element = node->v.element;
+  static const std::map<GumboTag, std::vector<const char*>> linkAttributes = {
+      {GUMBO_TAG_A, {"href"}},
+      {GUMBO_TAG_IMG, {"src", "longdesc", "usemap", "lowsrc"}},
+      {GUMBO_TAG_AREA, {"href"}},
+      {GUMBO_TAG_FRAME, {"longdesc", "src"}},
+      {GUMBO_TAG_IFRAME, {"longdesc", "src"}},
+      {GUMBO_TAG_BODY, {"background"}},
+  };
+  if (const auto names = linkAttributes.find(element.tag); names != linkAttributes.end()) {
+    for (const char* name : names->second) {
+      if (const GumboAttribute* attribute = gumbo_get_attribute(&element.attributes, name)) {
+        links.emplace_back(attribute->value);
+      }
+    }
+  }
+  for (unsigned i = 0; i < element.children.length; ++i) {
+    CollectLinks(static_cast<const GumboNode*>(element.children.data[i]), links);
+  }
+}
+
+void BM_Gumbo(benchmark::State& state) {
+  if (!CheckCorpus(state)) return;
+  std::vector<std::string> links;
+  for (auto _ : state) {
+    for (const Page& page : Corpus()) {
+      links.clear();
+      GumboOutput* output =
+          gumbo_parse_with_options(&kGumboDefaultOptions, page.Text.data(), page.Text.size());
+      CollectLinks(output->root, links);
+      gumbo_destroy_output(&kGumboDefaultOptions, output);
+      benchmark::DoNotOptimize(links.data());
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * CorpusBytes()));
+}
+
+void BM_Memchr(benchmark::State& state) {
+  if (!CheckCorpus(state)) return;
+  for (auto _ : state) {
+    std::size_t tags = 0;
+    for (const Page& page : Corpus()) {
+      const char* at = page.Text.data();
+      const char* end = at + page.Text.size();
+      while ((at = static_cast<const char*>(std::memchr(at, '<', end - at))) != nullptr) {
+        ++at;
+        ++tags;
+      }
+    }
+    benchmark::DoNotOptimize(tags);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * CorpusBytes()));
+}
+
+// A page of n distinct links in no particular order.
+std::string DistinctLinksPage(int n) {
+  std::vector<int> order(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(42));
+  std::string page = "<html><body>\r\n";
+  for (const int i : order) {
+    page += "<a href=\"gallery/page" + std::to_string(i) + ".html\">Page " + std::to_string(i) +
+            "</a> <img src=\"thumbs/t" + std::to_string(i) + ".jpg\">\r\n";
+  }
+  return page + "</body></html>\r\n";
+}
+
+void ScanPage(benchmark::State& state, const std::string& page) {
+  THtmlParser parser;
+  parser.SetParseTags(TParsableTagSet::FromNumber(132745));
+  parser.SetBaseUrl("http://pictures.example.org/index.html");
+  int links = 0;
+  for (auto _ : state) {
+    parser.SetHtml(page);
+    links = parser.LinkCount();
+    benchmark::DoNotOptimize(links);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+  state.counters["links"] = links;
+}
+
+void BM_DistinctLinks(benchmark::State& state) {
+  ScanPage(state, DistinctLinksPage(static_cast<int>(state.range(0))));
+}
+
+std::string Repeat(std::string_view piece, std::size_t bytes) {
+  std::string text;
+  text.reserve(bytes + piece.size());
+  while (text.size() < bytes) text += piece;
+  return text;
+}
+
+constexpr std::size_t hostileBytes = 50u << 20;
+
+std::string HostilePage(const std::string& kind) {
+  const std::string links = Repeat("<a href=\"x.html\">x</a><img src=\"y.gif\">\r\n", hostileBytes);
+  if (kind == "large") {
+    std::string page;
+    while (page.size() < hostileBytes) {
+      for (const Page& corpusPage : Corpus()) page += corpusPage.Text;
+      if (Corpus().empty()) page = links;
+    }
+    return page;
+  }
+  if (kind == "lessthan") return std::string(1'000'000, '<');
+  if (kind == "attributes") return "<x" + Repeat(" <", hostileBytes) + ">";
+  if (kind == "comment") return "<!--" + links;
+  if (kind == "script") return "<script>" + links;
+  if (kind == "style") return "<style>" + links;
+  if (kind == "quote") return "<img src=\"" + links;
+  if (kind == "nul") return Repeat(std::string("<img src=a\0.gif>\0", 17), hostileBytes);
+  if (kind == "linebreaks") return Repeat("<img src=\"a\r\n\r\n.gif\"\r\n>", hostileBytes);
+  std::string nested;  // "objects": nested code bases, each with a link of its own
+  for (int i = 0; nested.size() < hostileBytes / 2; ++i) {
+    nested += "<object codebase=\"c" + std::to_string(i) + "\" data=d>";
+  }
+  return nested + Repeat("</object>", hostileBytes / 2);
+}
+
+const char* const hostileKinds[] = {"large", "lessthan", "attributes", "comment",    "script",
+                                    "style", "quote",    "nul",        "linebreaks", "objects"};
+
+void BM_Hostile(benchmark::State& state) {
+  const std::string page = HostilePage(hostileKinds[state.range(0)]);
+  state.SetLabel(hostileKinds[state.range(0)]);
+  ScanPage(state, page);
+}
+
+BENCHMARK(BM_Scanner)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Gumbo)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Memchr)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_DistinctLinks)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Hostile)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Keeps each run's processor time per iteration and throughput (also from
+// processor time) for the ratios, which other work on the machine disturbs less.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.iterations == 0) continue;
+      Result& result = results[run.benchmark_name()];
+      result.Seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+      const auto bytes = run.counters.find("bytes_per_second");
+      if (bytes != run.counters.end()) result.BytesPerSecond = bytes->second.value;
+    }
+  }
+
+  struct Result {
+    double Seconds = 0;
+    double BytesPerSecond = 0;
+  };
+  std::map<std::string, Result> results;
+};
+
+void PrintRatios(const RatioReporter& reporter) {
+  const auto find = [&](const std::string& prefix) -> const RatioReporter::Result* {
+    for (const auto& [name, result] : reporter.results) {
+      if (name.rfind(prefix, 0) == 0) return &result;
+    }
+    return nullptr;
+  };
+  const auto* scanner = find("BM_Scanner");
+  const auto* gumbo = find("BM_Gumbo");
+  const auto* memchrPass = find("BM_Memchr");
+  std::printf("\ncorpus: %zu pages, %.1f MB from %s\n", Corpus().size(),
+              static_cast<double>(CorpusBytes()) / 1e6, CorpusDir().c_str());
+  if (scanner && gumbo && memchrPass) {
+    std::printf("scanner %.0f MB/s, gumbo %.0f MB/s, memchr %.0f MB/s\n",
+                scanner->BytesPerSecond / 1e6, gumbo->BytesPerSecond / 1e6,
+                memchrPass->BytesPerSecond / 1e6);
+    std::printf("scanner / gumbo: %.1fx (goal at least 5x)\n",
+                scanner->BytesPerSecond / gumbo->BytesPerSecond);
+    std::printf("memchr / scanner: %.1fx (aim: within 10x)\n",
+                memchrPass->BytesPerSecond / scanner->BytesPerSecond);
+  }
+  const auto* small = find("BM_DistinctLinks/10000");
+  const auto* large = find("BM_DistinctLinks/100000");
+  if (small && large) {
+    std::printf("10k links %.1f ms, 100k links %.1f ms: ratio %.1f (must stay under 15)\n",
+                small->Seconds * 1e3, large->Seconds * 1e3, large->Seconds / small->Seconds);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintRatios(reporter);
+  benchmark::Shutdown();
+  return 0;
+}
