@@ -32,6 +32,22 @@ bool StartsWithAnyCase(std::string_view s, std::string_view prefix) {
   return true;
 }
 
+// The first position of a or b in s. (find_first_of looks each byte up in its
+// set with a library call, which is slow on long texts.)
+size_t FindFirstOf(std::string_view s, char a, char b) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == a || s[i] == b) return i;
+  }
+  return npos;
+}
+
+size_t FindLastOf(std::string_view s, char a, char b) {
+  for (size_t i = s.size(); i-- > 0;) {
+    if (s[i] == a || s[i] == b) return i;
+  }
+  return npos;
+}
+
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -83,16 +99,17 @@ constexpr std::array<bool, 256> escapedTable = MakeEscapedTable();
 
 void AppendEscaped(std::string& out, std::string_view s) {
   constexpr std::string_view hexDigits = "0123456789ABCDEF";
-  for (const char c : s) {
-    const auto code = static_cast<unsigned char>(c);
-    if (!escapedTable[code]) {
-      out.push_back(c);
-      continue;
-    }
+  size_t copyFrom = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto code = static_cast<unsigned char>(s[i]);
+    if (!escapedTable[code]) continue;
+    out.append(s.substr(copyFrom, i - copyFrom));
     out.push_back('%');
     out.push_back(hexDigits[code >> 4]);
     out.push_back(hexDigits[code & 0xF]);
+    copyFrom = i + 1;
   }
+  out.append(s.substr(copyFrom));
 }
 
 // out := s unescaped. Each "%" takes the two characters after it (fewer at the
@@ -102,12 +119,11 @@ void AppendEscaped(std::string& out, std::string_view s) {
 void AssignUnescaped(std::string& out, std::string_view s) {
   out.clear();
   size_t i = 0;
-  while (i < s.size()) {
-    const char c = s[i++];
-    if (c != '%') {
-      out.push_back(c);
-      continue;
-    }
+  while (true) {
+    const size_t percent = s.find('%', i);
+    out.append(s.substr(i, percent == npos ? npos : percent - i));
+    if (percent == npos) return;
+    i = percent + 1;
     const size_t digits = std::min<size_t>(2, s.size() - i);
     int code = digits == 0 ? -1 : 0;
     for (size_t k = 0; k < digits && code >= 0; ++k) {
@@ -156,8 +172,9 @@ void TUrl::Parse(std::string_view s) {
     break;
   }
 
-  const size_t at = r.find('@');
-  if (at != npos && at < r.find('/')) {
+  // An "@" before the first "/" is the first of the two found.
+  const size_t at = FindFirstOf(r, '@', '/');
+  if (at != npos && r[at] == '@') {
     hasUser_ = true;
     std::string_view user = r.substr(0, at);
     r.remove_prefix(at + 1);
@@ -223,7 +240,7 @@ void TUrl::Parse(std::string_view s) {
       break;
   }
 
-  const size_t separator = r.find_last_of("/\\");
+  const size_t separator = FindLastOf(r, '/', '\\');
   if (separator != npos) {
     AssignUnescaped(dir_, r.substr(0, separator + 1));
     r.remove_prefix(separator + 1);
