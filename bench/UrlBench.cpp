@@ -13,35 +13,20 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <new>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench/AllocationCount.h"
 #include "html/AbsUrl.h"
 #include "html/Url.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -137,11 +122,10 @@ bool LoadCorpus() {
 }
 
 void PerUrlCounters(benchmark::State& state, size_t urls, long allocationsBefore) {
-  state.counters["ns_per_url"] = benchmark::Counter(
-      static_cast<double>(urls) * 1e-9,
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["urls"] = benchmark::Counter(static_cast<double>(urls),
+                                              benchmark::Counter::kIsIterationInvariantRate);
   if (allocationsBefore >= 0) {
-    const long made = allocations.load(std::memory_order_relaxed) - allocationsBefore;
+    const long made = pictaro::bench::AllocationCount() - allocationsBefore;
     state.counters["allocs_per_url"] = static_cast<double>(made) /
                                        static_cast<double>(urls) /
                                        static_cast<double>(state.iterations());
@@ -150,7 +134,7 @@ void PerUrlCounters(benchmark::State& state, size_t urls, long allocationsBefore
 
 void ParseCompose_Ours(benchmark::State& state) {
   pictaro::TUrl url;
-  const long before = allocations.load(std::memory_order_relaxed);
+  const long before = pictaro::bench::AllocationCount();
   for (auto _ : state) {
     for (const std::string& text : corpus.AbsoluteUrls) {
       url.Parse(text);
@@ -181,7 +165,7 @@ void ParseCompose_Curl(benchmark::State& state) {
 }
 
 void Resolve_Ours(benchmark::State& state) {
-  const long before = allocations.load(std::memory_order_relaxed);
+  const long before = pictaro::bench::AllocationCount();
   for (auto _ : state) {
     for (const Link& link : corpus.Links) {
       std::string url = pictaro::AbsoluteUrl(link.Ref, corpus.Bases[link.Page]);
@@ -211,7 +195,8 @@ BENCHMARK(ParseCompose_Curl)->Unit(benchmark::kMillisecond);
 BENCHMARK(Resolve_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(Resolve_Curl)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration of every run, for the ratios printed at the end.
+// Keeps the CPU time per iteration of every run, for the ratios printed at the
+// end; CPU time, as the benchmark may share the machine with other work.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -233,7 +218,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   static double Seconds(const Run& run) {
-    return run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    return run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
   }
 
   std::map<std::string, double> seconds_;
