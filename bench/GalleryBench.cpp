@@ -1,0 +1,99 @@
+// The thumbnail page of a folder of 1,000 pictures: MakeIndexPage (tidying pass,
+// listing pass, page text, atomic write) against a bare pass that lists the same
+// folder twice and writes a file of the same size with plain writes.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "gallery/Indexer.h"
+#include "platform/Files.h"
+#include "tests/TempDir.h"
+
+namespace {
+
+constexpr int kPictures = 1000;
+
+// A project folder of pictures with sizes as a gallery has them (sparse files),
+// and the page's path beside it.
+struct Gallery {
+  Gallery() {
+    for (int i = 0; i < kPictures; ++i) {
+      const std::string path = folder + "IMG_" + std::to_string(4000 + i) + ".jpg";
+      std::FILE* file = std::fopen(path.c_str(), "wb");
+      if (file) std::fclose(file);
+      [[maybe_unused]] const int sized = truncate(path.c_str(), 20000 + 997 * i);
+    }
+    options.IndexFile = root / "PicIdx.htm";
+    options.ImgExt = "GIF,JPG,JPEG,PNG,BMP,TIF,TIFF,PCX";
+    options.CountLimit = kPictures;
+    options.SetStatusText = [](const std::string&) {};
+  }
+  pictaro::test::TempDir root;
+  pictaro::test::TempDir pictures;
+  const std::string folder = pictures.Path() + "/";
+  pictaro::TIndexPageOptions options;
+};
+
+Gallery& TheGallery() {
+  static Gallery gallery;
+  return gallery;
+}
+
+void MakeIndexPageOf1000(benchmark::State& state) {
+  Gallery& gallery = TheGallery();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(pictaro::MakeIndexPage(gallery.folder, 64, gallery.options));
+  }
+}
+BENCHMARK(MakeIndexPageOf1000)->Unit(benchmark::kMicrosecond);
+
+// The peer: the two listings and a file of the page's size, nothing else.
+void ListTwiceAndWrite(benchmark::State& state) {
+  Gallery& gallery = TheGallery();
+  pictaro::MakeIndexPage(gallery.folder, 64, gallery.options);
+  std::string page;
+  if (!pictaro::platform::ReadWholeFile(gallery.options.IndexFile, page)) {
+    state.SkipWithError("no page");
+    return;
+  }
+  const std::string peerFile = gallery.root / "peer.htm";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(pictaro::platform::ListDirectory(gallery.folder));
+    benchmark::DoNotOptimize(pictaro::platform::ListDirectory(gallery.folder));
+    std::FILE* file = std::fopen(peerFile.c_str(), "wb");
+    if (!file) continue;
+    std::fwrite(page.data(), 1, page.size(), file);
+    std::fclose(file);
+  }
+}
+BENCHMARK(ListTwiceAndWrite)->Unit(benchmark::kMicrosecond);
+
+// Collects the time per iteration of every run, to print the ratio at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+  }
+  std::map<std::string, double> seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double page = reporter.seconds["MakeIndexPageOf1000"];
+  const double bare = reporter.seconds["ListTwiceAndWrite"];
+  if (page > 0 && bare > 0) {
+    std::printf("MakeIndexPage of %d pictures: %.0f us; two listings and a plain write: %.0f us\n",
+                kPictures, page, bare);
+    std::printf("MakeIndexPage / bare pass: %.2fx (goal <= 3x)\n", page / bare);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
