@@ -174,10 +174,15 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, bool durab
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out, std::uint64_t maxBytes) {
-  FdGuard fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking open, so a named pipe in place of a file cannot stall the reader.
+  FdGuard fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.Get() < 0) return false;
   struct stat st {};
   if (fstat(fd.Get(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
   if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
     errno = EFBIG;
     return false;

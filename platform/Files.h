@@ -62,8 +62,8 @@ bool DeleteFileIfExists(const std::string& path);
 [[nodiscard]] bool WriteFileAtomic(const std::string& path, std::string_view bytes,
                                    bool durable = false);
 
-// Reads a whole file of at most maxBytes. False (errno set; EFBIG when larger)
-// when it cannot be read.
+// Reads a whole regular file of at most maxBytes. False (errno set; EFBIG when
+// larger, EISDIR or EINVAL when it is not a regular file) when it cannot be read.
 [[nodiscard]] bool ReadWholeFile(const std::string& path, std::string& out,
                                  std::uint64_t maxBytes = std::uint64_t{1} << 30);
 

@@ -166,6 +166,10 @@ TEST(Files, ReadWholeFileHasACap) {
   EXPECT_EQ(errno, EFBIG);
   EXPECT_FALSE(ReadWholeFile(dir / "missing", out));
   EXPECT_EQ(errno, ENOENT);
+  // A named pipe in place of a file is refused at once, not waited on.
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+  EXPECT_FALSE(ReadWholeFile(dir / "fifo", out));
+  EXPECT_FALSE(ReadWholeFile(dir.Path(), out));
 }
 
 }  // namespace
