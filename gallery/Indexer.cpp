@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
-#include <cstdio>
 #include <cstring>
 
 #include "gallery/Util.h"
@@ -107,15 +106,11 @@ std::string PercentEncodePath(const std::string& path) {
   return encoded;
 }
 
-// " (12.5 Kb)": the size in Kb with one decimal, rounded, and the given separator.
+// " (12.5 Kb)": the size in Kb with one decimal, halves rounded up, in whole
+// numbers so that no size is off by a binary fraction.
 std::string SizeText(std::uint64_t size, const std::string& separator) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, " (%1.1f Kb)", static_cast<double>(size) / 1024);
-  std::string text = buffer;
-  const std::string localePoint = std::localeconv()->decimal_point;
-  const size_t at = text.rfind(localePoint);
-  if (at != std::string::npos) text.replace(at, localePoint.size(), separator);
-  return text;
+  const std::uint64_t tenths = size / 1024 * 10 + (size % 1024 * 10 + 512) / 1024;
+  return " (" + std::to_string(tenths / 10) + separator + std::to_string(tenths % 10) + " Kb)";
 }
 
 // One entry, without line breaks: the anchor around the thumbnail.

@@ -148,6 +148,10 @@ TEST_F(IndexPage, SizesInKb) {
       {1075, ".", "(1.0 Kb)"},
       {1126, ".", "(1.1 Kb)"},
       {1536, ",", "(1,5 Kb)"},
+      {1536, "", "(1.5 Kb)"},  // the locale's, which is the C locale's here
+      {1279, ".", "(1.2 Kb)"},
+      {1280, ".", "(1.3 Kb)"},  // halves round up
+      {1023 * 1024 + 1000, ".", "(1024.0 Kb)"},
       // Beyond 32 bits the size is still the file's size.
       {(std::uint64_t{5} << 30) + 512, ".", "(5242880.5 Kb)"},
   };
