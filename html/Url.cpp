@@ -254,7 +254,9 @@ bool TUrl::IsValid() const {
 }
 
 std::string TUrl::Compose(std::string_view parts, bool escaped) const {
-  const auto has = [parts](char letter) { return parts.find(letter) != npos; };
+  std::array<bool, 256> named{};
+  for (const char letter : parts) named[static_cast<unsigned char>(letter)] = true;
+  const auto has = [&named](char letter) { return named[static_cast<unsigned char>(letter)]; };
   const size_t pathFactor = escaped ? 3 : 1;
   std::string out;
   out.reserve(InfoOf(scheme_).Written.size() + user_.size() + password_.size() + 2 +
