@@ -33,16 +33,19 @@ std::string UpperCase(std::string text) {
 
 bool IsProjectFile(const std::string& name) { return UpperCase(name) == "PROJECT.DAT"; }
 
-// "," + E + "," within "," + list + ",", E being the extension without its dot.
-bool HasPictureExtension(const std::string& name, const std::string& imgExt) {
+// pictureList is "," + the picture extensions + ",", upper-cased: a list typed
+// in lower case in the options must not have every picture renamed. E, the
+// extension without its dot, is a picture's when "," + E + "," occurs in it.
+bool HasPictureExtension(const std::string& name, const std::string& pictureList) {
   std::string ext = UpperCase(platform::ExtractFileExt(name));
   if (!ext.empty()) ext.erase(0, 1);
-  return ("," + imgExt + ",").find("," + ext + ",") != std::string::npos;
+  return pictureList.find("," + ext + ",") != std::string::npos;
 }
 
 // First pass. A delete or rename that fails (the download manager may still hold
 // the file) leaves the file as it is; it is then listed under its current name.
 void TidyFolder(const std::string& folder, const std::string& imgExt) {
+  const std::string pictureList = "," + UpperCase(imgExt) + ",";
   for (const DirEntry& entry : ListDirectory(folder)) {
     if (entry.IsDir) continue;
     const std::string path = folder + entry.Name;
@@ -50,7 +53,7 @@ void TidyFolder(const std::string& folder, const std::string& imgExt) {
       platform::DeleteFileIfExists(path);
     } else if (IsProjectFile(entry.Name)) {
       continue;
-    } else if (!HasPictureExtension(entry.Name, imgExt)) {
+    } else if (!HasPictureExtension(entry.Name, pictureList)) {
       [[maybe_unused]] const bool renamed =
           platform::RenameNoReplace(path, UniqueFileName(path + ".gif"));
     }

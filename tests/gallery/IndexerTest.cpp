@@ -38,7 +38,7 @@ class IndexPage : public testing::Test {
   int Build(const std::string& buildFolder, int limit = 0, const std::string& separator = ".") {
     TIndexPageOptions options;
     options.IndexFile = indexFile;
-    options.ImgExt = kImgExt;
+    options.ImgExt = imgExt;
     options.CountLimit = limit;
     options.DecimalSeparator = separator;
     options.SetStatusText = [this](const std::string& text) { status = text; };
@@ -70,6 +70,7 @@ class IndexPage : public testing::Test {
   TempDir root;
   const std::string folder = root / "proj/";
   const std::string indexFile = root / "PicIdx.htm";
+  std::string imgExt = kImgExt;
   std::string page, status;
 };
 
@@ -116,6 +117,14 @@ TEST_F(IndexPage, TidiesThenLists) {
     EXPECT_EQ(Files(), c.after) << c.before.front();
     EXPECT_EQ(Listed(), c.listed) << c.before.front();
   }
+}
+
+TEST_F(IndexPage, ListInLowerCaseStillKnowsPictures) {
+  imgExt = "gif,jpg";
+  WriteFile(folder + "a.JPG", 1);
+  WriteFile(folder + "b.png", 1);
+  EXPECT_EQ(Build(), 2);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"a.JPG", "b.png.gif"}));
 }
 
 TEST_F(IndexPage, HiddenSystemEntriesAndFoldersAreLeftAlone) {
