@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -65,6 +66,12 @@ size_t CountEntries(const char* folder) {
 }
 size_t OpenFds() { return CountEntries("/proc/self/fd"); }
 size_t Threads() { return CountEntries("/proc/self/task"); }
+std::set<std::string> ThreadIds() {
+  std::set<std::string> ids;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+    ids.insert(entry.path().filename());
+  return ids;
+}
 
 void Touch(const std::string& path, const std::string& bytes = "") {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -122,6 +129,18 @@ TEST(DirWatch, PathNameLosesOneTrailingSeparator) {
     watch.SetPathName(c.set);
     EXPECT_EQ(watch.PathName(), c.stored) << c.set;
   }
+}
+
+// A restart ends the worker and starts another: a new thread.
+TEST_F(DirWatchTest, OnlyAChangedSettingRestartsTheWorker) {
+  watch.SetActive(true);
+  const std::set<std::string> threads = ThreadIds();
+  watch.SetPathName(dir.Path() + "/");
+  watch.SetWatchSubtree(false);
+  EXPECT_EQ(ThreadIds(), threads);
+  watch.SetWatchSubtree(true);
+  EXPECT_NE(ThreadIds(), threads);
+  EXPECT_EQ(ThreadIds().size(), threads.size());
 }
 
 TEST_F(DirWatchTest, CreateAndRenameRaiseFileNameChangedWriteDoesNot) {
