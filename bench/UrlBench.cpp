@@ -11,6 +11,7 @@
 // allocations ours makes per URL.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -199,6 +200,8 @@ BENCHMARK(Resolve_Curl)->Unit(benchmark::kMillisecond);
 // end; CPU time, as the benchmark may share the machine with other work.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration) seconds_[run.run_name.function_name] = Seconds(run);
