@@ -60,6 +60,21 @@ mode_t DefaultFileMode() {
   return 0666 & ~mask;
 }
 
+// Puts a written temporary file in place of path. A plain rename over an
+// existing file makes ext4 flush the new file's data first (milliseconds per
+// write); when durability is not asked for, exchanging the two names and
+// removing the old file is as atomic for readers and costs no flush.
+bool MoveIntoPlace(const std::string& temp, const std::string& path, bool durable) {
+  struct stat target {};
+  const bool replacesFile = lstat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode);
+  if (!durable && replacesFile &&
+      syscall(SYS_renameat2, AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+    unlink(temp.c_str());  // now the previous version
+    return true;
+  }
+  return rename(temp.c_str(), path.c_str()) == 0;
+}
+
 }  // namespace
 
 std::string ExecutablePath() {
@@ -160,7 +175,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, bool durab
   if (fd.Get() < 0) return false;
   const bool written = fchmod(fd.Get(), DefaultFileMode()) == 0 && WriteAll(fd.Get(), bytes) &&
                        (!durable || fsync(fd.Get()) == 0);
-  if (!fd.Close() || !written || rename(temp.c_str(), path.c_str()) != 0) {
+  if (!fd.Close() || !written || !MoveIntoPlace(temp, path, durable)) {
     const int saved = errno;
     unlink(temp.c_str());
     errno = saved;
