@@ -86,8 +86,8 @@ std::string HtmlEscape(const std::string& text) {
   return escaped;
 }
 
-// The characters that would end the path of a file: address or start a query
-// or fragment; everything else stays as it is.
+// In a file address "#" and "?" would end the path and "%" would start an
+// escape; these three are percent-encoded, everything else stays as it is.
 std::string PercentEncodePath(const std::string& path) {
   std::string encoded;
   encoded.reserve(path.size());
