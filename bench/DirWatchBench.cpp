@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -121,7 +122,8 @@ double BareQueuedCall(int calls) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  const double bare = BareQueuedCall(2000);
+  // The least of three runs: the machine may be busy with other work.
+  const double bare = std::min({BareQueuedCall(2000), BareQueuedCall(2000), BareQueuedCall(2000)});
   std::printf("bare blocking queued call: %.2f us of main-thread CPU per call\n", bare);
   for (const int files : {1000, 10000}) {
     const BurstResult burst = Burst(files, std::chrono::microseconds(0));
