@@ -123,12 +123,11 @@ bool LoadCorpus() {
 }
 
 void PerUrlCounters(benchmark::State& state, size_t urls, long allocationsBefore) {
-  state.counters["urls"] = benchmark::Counter(static_cast<double>(urls),
-                                              benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["urls"] =
+      benchmark::Counter(static_cast<double>(urls), benchmark::Counter::kIsIterationInvariantRate);
   if (allocationsBefore >= 0) {
     const long made = pictaro::bench::AllocationCount() - allocationsBefore;
-    state.counters["allocs_per_url"] = static_cast<double>(made) /
-                                       static_cast<double>(urls) /
+    state.counters["allocs_per_url"] = static_cast<double>(made) / static_cast<double>(urls) /
                                        static_cast<double>(state.iterations());
   }
 }
@@ -148,8 +147,7 @@ void ParseCompose_Ours(benchmark::State& state) {
 
 void ParseCompose_Curl(benchmark::State& state) {
   CURLU* handle = curl_url();
-  constexpr CURLUPart parts[] = {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT,
-                                 CURLUPART_PATH};
+  constexpr CURLUPart parts[] = {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT, CURLUPART_PATH};
   for (auto _ : state) {
     for (const std::string& text : corpus.AbsoluteUrls) {
       curl_url_set(handle, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME);
@@ -238,8 +236,8 @@ int main(int argc, char** argv) {
                  minimumLinks);
     return 1;
   }
-  std::printf("%zu pages, %zu links, %zu absolute URLs\n", corpus.Bases.size(),
-              corpus.Links.size(), corpus.AbsoluteUrls.size());
+  std::printf("%zu pages, %zu links, %zu absolute URLs\n", corpus.Bases.size(), corpus.Links.size(),
+              corpus.AbsoluteUrls.size());
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

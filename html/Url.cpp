@@ -259,9 +259,8 @@ std::string TUrl::Compose(std::string_view parts, bool escaped) const {
   const auto has = [&named](char letter) { return named[static_cast<unsigned char>(letter)]; };
   const size_t pathFactor = escaped ? 3 : 1;
   std::string out;
-  out.reserve(InfoOf(scheme_).Written.size() + user_.size() + password_.size() + 2 +
-              host_.size() + 12 + pathFactor * (dir_.size() + fileName_.size()) + 1 + 3 +
-              query_.size());
+  out.reserve(InfoOf(scheme_).Written.size() + user_.size() + password_.size() + 2 + host_.size() +
+              12 + pathFactor * (dir_.size() + fileName_.size()) + 1 + 3 + query_.size());
 
   if (has('S')) out.append(InfoOf(scheme_).Written);
   if (has('U') && hasUser_) {

@@ -42,9 +42,9 @@ class TUrl {
   TUrlScheme Scheme() const { return scheme_; }
   const std::string& User() const { return user_; }
   const std::string& Password() const { return password_; }
-  const std::string& Host() const { return host_; }  // lower case, not unescaped
-  std::int32_t Port() const { return port_; }         // -1: none
-  const std::string& Dir() const { return dir_; }    // up to its last separator, unescaped
+  const std::string& Host() const { return host_; }          // lower case, not unescaped
+  std::int32_t Port() const { return port_; }                // -1: none
+  const std::string& Dir() const { return dir_; }            // up to its last separator, unescaped
   const std::string& FileName() const { return fileName_; }  // unescaped
   const std::string& Query() const { return query_; }        // kept escaped
   bool HasUser() const { return hasUser_; }

@@ -1,9 +1,8 @@
-#include "html/AbsUrl.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "html/AbsUrl.h"
 #include "tests/html/ExactBuffer.h"
 
 namespace pictaro {

@@ -1,9 +1,8 @@
-#include "html/Url.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "html/Url.h"
 #include "tests/html/ExactBuffer.h"
 
 namespace pictaro {
@@ -165,13 +164,13 @@ struct ComposeCase {
 };
 
 const ComposeCase composeCases[] = {
-    {"http://User:Pw@Host:8080/Dir Name/f[1].gif?q=1", "SHPD", true, "http://host:8080/Dir%20Name/"},
+    {"http://User:Pw@Host:8080/Dir Name/f[1].gif?q=1", "SHPD", true,
+     "http://host:8080/Dir%20Name/"},
     {"http://User:Pw@Host:8080/Dir Name/f[1].gif?q=1", "SUWHPDFQ", false,
      "http://User:Pw@host:8080/Dir Name/f[1].gif?q=1"},
     {"http://User:Pw@Host:8080/Dir Name/f[1].gif?q=1", "QFDPHWUS", true,
      "http://User:Pw@host:8080/Dir%20Name/f%5B1%5D.gif?q=1"},
-    {"http://User:Pw@Host:8080/Dir Name/f[1].gif?q=1", "SUHD", false,
-     "http://User@host/Dir Name/"},
+    {"http://User:Pw@Host:8080/Dir Name/f[1].gif?q=1", "SUHD", false, "http://User@host/Dir Name/"},
     {"http://User:Pw@Host:8080/d/f", "SWHD", false, "http://host/d/"},
     {"http://User:Pw@Host:8080/d/f", "shpd", false, ""},
     {"http://User:Pw@Host:8080/d/f", "S-H+P DD", false, "http://host:8080/d/"},
