@@ -165,6 +165,7 @@ void TUrl::Parse(std::string_view s) {
   Clear();
   std::string_view r = Trim(text_);
 
+  // A scheme prefix, in any case, is taken off.
   for (const SchemeInfo& info : schemes) {
     if (info.Scheme == TUrlScheme::usNone || !StartsWithAnyCase(r, info.UrlPrefix)) continue;
     scheme_ = info.Scheme;
@@ -172,7 +173,8 @@ void TUrl::Parse(std::string_view s) {
     break;
   }
 
-  // An "@" before the first "/" is the first of the two found.
+  // User information ends with an "@" before the first "/" (so it is the first
+  // of the two found); a ":" in it starts the password.
   const size_t at = FindFirstOf(r, '@', '/');
   if (at != npos && r[at] == '@') {
     hasUser_ = true;
@@ -187,6 +189,7 @@ void TUrl::Parse(std::string_view s) {
     AssignUnescaped(user_, user);
   }
 
+  // Without a prefix, the start of the host names the scheme.
   if (scheme_ == TUrlScheme::usNone) {
     for (const SchemeInfo& info : schemes) {
       if (info.Scheme == TUrlScheme::usNone || !StartsWithAnyCase(r, info.HostPrefix)) continue;
@@ -195,6 +198,7 @@ void TUrl::Parse(std::string_view s) {
     }
   }
 
+  // The host part runs to the first "/", which belongs to neither part.
   std::string_view hostPart = r;
   const size_t slash = r.find('/');
   if (slash != npos) {
@@ -204,6 +208,7 @@ void TUrl::Parse(std::string_view s) {
     r = {};
   }
 
+  // A port given after ":" must be a number; without one, the scheme's default.
   const size_t colon = hostPart.find(':');
   if (colon != npos) {
     port_ = ReadPort(hostPart.substr(colon + 1));
@@ -215,6 +220,7 @@ void TUrl::Parse(std::string_view s) {
   host_.assign(hostPart);
   for (char& c : host_) c = ToLowerAscii(c);
 
+  // Rooting, query and fragment depend on the scheme.
   switch (scheme_) {
     case TUrlScheme::usFtp:
       if (r.starts_with("%2F")) {
@@ -240,6 +246,7 @@ void TUrl::Parse(std::string_view s) {
       break;
   }
 
+  // The directory runs to the last separator, "/" or backslash; the rest is the file.
   const size_t separator = FindLastOf(r, '/', '\\');
   if (separator != npos) {
     AssignUnescaped(dir_, r.substr(0, separator + 1));
