@@ -1,15 +1,15 @@
 #include "outside/morvane/Downloader.h"
 
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
-#include <fcntl.h>
 #include <filesystem>
 #include <ostream>
 #include <system_error>
@@ -26,8 +26,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr uint32_t kWatchMask =
+// New job files arrive written in place or renamed into the folder. Of state
+// files only removals matter: the program's own rewrites are not worth a read.
+constexpr uint32_t kJobsMask =
     IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM | IN_ONLYDIR;
+constexpr uint32_t kStateMask = IN_DELETE | IN_MOVED_FROM | IN_ONLYDIR;
 
 TransferLimits LimitsOf(const Settings& settings) {
   TransferLimits limits;
@@ -74,8 +77,8 @@ Downloader::Downloader(const Settings& settings, std::ostream& out)
     : settings_(settings), folders_(settings.DataDir), out_(out), engine_(LimitsOf(settings)) {
   inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (inotify_ < 0) throw pictaro::Exception("Cannot watch the data folders");
-  jobsWatch_ = inotify_add_watch(inotify_, folders_.Jobs.c_str(), kWatchMask);
-  stateWatch_ = inotify_add_watch(inotify_, folders_.State.c_str(), kWatchMask);
+  jobsWatch_ = inotify_add_watch(inotify_, folders_.Jobs.c_str(), kJobsMask);
+  stateWatch_ = inotify_add_watch(inotify_, folders_.State.c_str(), kStateMask);
   if (jobsWatch_ < 0 || stateWatch_ < 0) throw pictaro::Exception("Cannot watch the data folders");
 }
 
@@ -103,10 +106,12 @@ void Downloader::Run(int signalFd) {
 
 void Downloader::Rescan() {
   std::set<std::string> present;
-  for (const platform::DirEntry& entry : platform::ListDirectory(folders_.Jobs)) {
-    const std::string id = JobIdOfFileName(entry.Name, ".nmj");
-    if (id.empty() || entry.IsDir) continue;
+  for (const std::string& id : ListJobIds(folders_)) {
     present.insert(id);
+    if (engine_.Has(id) && StateFile(folders_, id).State() == kStateCancelled) {
+      settled_.insert(id);
+      Cancel(id, false);
+    }
     Consider(id);
   }
   std::erase_if(settled_, [&](const std::string& id) { return !present.count(id); });
@@ -116,28 +121,27 @@ void Downloader::Rescan() {
 // earlier run ended.
 void Downloader::Consider(const std::string& id) {
   if (settled_.count(id) || engine_.Has(id)) return;
-  const int state = ReadState(folders_, id);
-  if (state == kStateCancelled || state == kStateFailed || state == kStateDone) {
+  StateFile state(folders_, id);
+  if (state.State() == kStateCancelled || state.State() == kStateFailed ||
+      state.State() == kStateDone) {
     settled_.insert(id);
     return;
   }
-  if (state != kStateQueued && state != kStateFetching) return;
-  if (const auto job = ReadCompleteJob(folders_, id)) Take(*job, state);
+  if (state.State() != kStateQueued && state.State() != kStateFetching) return;
+  if (const auto job = ReadCompleteJob(folders_, id)) Take(*job, std::move(state));
 }
 
-void Downloader::Take(const Job& job, int state) {
-  if (!IsWebAddress(job.Url)) return Fail(job, "Only http and https addresses are fetched");
+void Downloader::Take(const Job& job, StateFile state) {
+  if (!IsWebAddress(job.Url)) return Fail(job, state, "Only http and https addresses are fetched");
   if (SafeLocalName(job.LocalFile, job.Id, job.Url).empty())
-    return Fail(job, "LocalFile holds control characters");
-  if (!IsFolder(job.LocalFolder)) return Fail(job, "LocalFolder is not an existing folder");
+    return Fail(job, state, "LocalFile holds control characters");
+  if (!IsFolder(job.LocalFolder)) return Fail(job, state, "LocalFolder is not an existing folder");
   const std::string partial = folders_.PartialFile(job.Id);
-  if (state == kStateQueued) {
+  if (state.State() == kStateQueued) {
     platform::DeleteFileIfExists(partial);  // bytes of some other run are not this job's
-    WriteState(folders_, job.Id, kStateFetching);
-    Log(job.Id, "fetch " + job.Url);
-  } else {
-    Log(job.Id, "fetch again " + job.Url);
+    state.Write(kStateFetching);
   }
+  states_.insert_or_assign(job.Id, std::move(state));
   engine_.Add(job, partial);
 }
 
@@ -150,6 +154,8 @@ void Downloader::Finish(const TransferResult& result) {
     Cancel(job.Id, true);
     return;
   }
+  const auto stateNode = states_.extract(job.Id);
+  StateFile state = stateNode ? stateNode.mapped() : StateFile(folders_, job.Id);
   std::string error = result.Error;
   std::string delivered;
   if (result.Ok) {
@@ -161,22 +167,19 @@ void Downloader::Finish(const TransferResult& result) {
   settled_.insert(job.Id);
   if (!error.empty()) {
     platform::DeleteFileIfExists(partial);
-    WriteState(folders_, job.Id, kStateFailed);
-    Log(job.Id, "failed " + Outcome(result) + ": " + error);
-    Report(job.Id, "failed " + job.Url + " (" + Outcome(result) + "): " + error);
+    state.Write(kStateFailed);
+    Record(job.Id, "failed " + job.Url + " (" + Outcome(result) + "): " + error);
     return;
   }
-  WriteState(folders_, job.Id, kStateDone);
-  Log(job.Id, "done " + Outcome(result) + " -> " + delivered);
-  Report(job.Id, "done " + job.Url + " (" + Outcome(result) + ") -> " + delivered);
+  state.Write(kStateDone);
+  Record(job.Id, "done " + job.Url + " (" + Outcome(result) + ") -> " + delivered);
 }
 
-void Downloader::Fail(const Job& job, const std::string& error) {
+void Downloader::Fail(const Job& job, StateFile& state, const std::string& error) {
   settled_.insert(job.Id);
   platform::DeleteFileIfExists(folders_.PartialFile(job.Id));
-  WriteState(folders_, job.Id, kStateFailed);
-  Log(job.Id, "refused " + job.Url + ": " + error);
-  Report(job.Id, "failed " + job.Url + ": " + error);
+  state.Write(kStateFailed);
+  Record(job.Id, "failed " + job.Url + ": " + error);
 }
 
 // Stops a job. When its files were removed (the submitting program withdrew
@@ -184,13 +187,14 @@ void Downloader::Fail(const Job& job, const std::string& error) {
 // through its state keeps state and log.
 void Downloader::Cancel(const std::string& id, bool filesRemoved) {
   engine_.Cancel(id);
+  states_.erase(id);
   platform::DeleteFileIfExists(folders_.PartialFile(id));
   if (filesRemoved) {
     platform::DeleteFileIfExists(folders_.LogFile(id));
+    out_ << id << " cancelled" << std::endl;
   } else {
-    Log(id, "cancelled");
+    Record(id, "cancelled");
   }
-  Report(id, "cancelled");
 }
 
 void Downloader::ReadFolderEvents() {
@@ -213,7 +217,7 @@ void Downloader::ReadFolderEvents() {
         if (!id.empty()) OnJobFileEvent(id, removed);
       } else if (event->wd == stateWatch_) {
         const std::string id = JobIdOfFileName(name, ".nmc");
-        if (!id.empty()) OnStateFileEvent(id, removed);
+        if (!id.empty() && removed) OnStateFileRemoved(id);
       }
     }
   }
@@ -225,35 +229,20 @@ void Downloader::OnJobFileEvent(const std::string& id, bool removed) {
   if (engine_.Has(id)) Cancel(id, true);
 }
 
-void Downloader::OnStateFileEvent(const std::string& id, bool removed) {
-  if (removed) {
-    settled_.erase(id);
-    if (engine_.Has(id)) Cancel(id, true);
-    return;
-  }
-  if (engine_.Has(id)) {
-    if (ReadState(folders_, id) == kStateCancelled) {
-      settled_.insert(id);
-      Cancel(id, false);
-    }
-    return;
-  }
-  // A state set back to "queued" by hand makes the job new again.
+void Downloader::OnStateFileRemoved(const std::string& id) {
   settled_.erase(id);
-  Consider(id);
+  if (engine_.Has(id)) Cancel(id, true);
 }
 
-void Downloader::Log(const std::string& id, const std::string& line) const {
+void Downloader::Record(const std::string& id, const std::string& line) const {
+  out_ << id << " " << line << std::endl;
   const std::string text = Now() + " " + line + "\n";
-  const int fd = open(folders_.LogFile(id).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const int fd =
+      open(folders_.LogFile(id).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
   // The log is for a person watching; a short write loses only log text.
   if (write(fd, text.data(), text.size()) < 0) errno = 0;
   close(fd);
-}
-
-void Downloader::Report(const std::string& id, const std::string& line) const {
-  out_ << id << " " << line << std::endl;
 }
 
 }  // namespace morvane

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <map>
 #include <set>
 #include <string>
 
@@ -29,21 +30,22 @@ class Downloader {
  private:
   void Rescan();
   void Consider(const std::string& id);
-  void Take(const Job& job, int state);
+  void Take(const Job& job, StateFile state);
   void Finish(const TransferResult& result);
-  void Fail(const Job& job, const std::string& error);
+  void Fail(const Job& job, StateFile& state, const std::string& error);
   void Cancel(const std::string& id, bool filesRemoved);
   void ReadFolderEvents();
   void OnJobFileEvent(const std::string& id, bool removed);
-  void OnStateFileEvent(const std::string& id, bool removed);
-  void Log(const std::string& id, const std::string& line) const;
-  void Report(const std::string& id, const std::string& line) const;
+  void OnStateFileRemoved(const std::string& id);
+  // One line on standard output and in the job's log.
+  void Record(const std::string& id, const std::string& line) const;
 
   Settings settings_;
   Folders folders_;
   std::ostream& out_;
   TransferEngine engine_;
-  std::set<std::string> settled_;  // jobs seen in a final state
+  std::set<std::string> settled_;            // jobs seen in a final state
+  std::map<std::string, StateFile> states_;  // of the jobs taken
   int inotify_ = -1;
   int jobsWatch_ = -1;
   int stateWatch_ = -1;

@@ -1,11 +1,15 @@
 #include "outside/morvane/Jobs.h"
 
+#include <dirent.h>
+
+#include <charconv>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/Exception.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
+#include "platform/ProfileText.h"
 
 namespace morvane {
 
@@ -13,21 +17,47 @@ namespace platform = pictaro::platform;
 
 namespace {
 
-// A read default no value of a job file can hold (control bytes never survive a
-// line of a profile file), so a missing key is told apart from an empty value.
-constexpr const char* kMissing = "\x01\x02";
+// Job and state files hold a few short lines; anything much larger is not one.
+constexpr std::uint64_t kJobFileMax = 1 << 20;
+constexpr std::uint64_t kStateFileMax = 1 << 20;
+
+template <typename T>
+bool ParseWhole(std::string_view text, T& value, int base) {
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, value, base);
+  return result.ec == std::errc() && result.ptr == end;
+}
+
+// As the profile-string routines read integers: decimal with an optional sign,
+// or up to 32 bits of hexadecimal after "0x"/"0X".
+int ParseState(std::string_view text) {
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    std::uint32_t bits = 0;
+    return ParseWhole(text.substr(2), bits, 16) ? static_cast<int>(bits) : kStateNone;
+  }
+  if (text.starts_with('+')) text.remove_prefix(1);
+  int value = 0;
+  return !text.starts_with('+') && ParseWhole(text, value, 10) ? value : kStateNone;
+}
 
 }  // namespace
 
 const char* StateName(int state) {
   switch (state) {
-    case kStateQueued: return "queued";
-    case kStateFetching: return "fetching";
-    case kStateCancelled: return "cancelled";
-    case kStateFailed: return "failed";
-    case kStateDone: return "done";
-    case kStateNone: return "none";
-    default: return "unknown";
+    case kStateQueued:
+      return "queued";
+    case kStateFetching:
+      return "fetching";
+    case kStateCancelled:
+      return "cancelled";
+    case kStateFailed:
+      return "failed";
+    case kStateDone:
+      return "done";
+    case kStateNone:
+      return "none";
+    default:
+      return "unknown";
   }
 }
 
@@ -63,36 +93,64 @@ std::string JobIdOfFileName(const std::string& name, const char* ext) {
 }
 
 std::optional<Job> ReadCompleteJob(const Folders& folders, const std::string& id) {
-  const platform::IniFile ini(folders.JobFile(id));
-  const auto read = [&](const char* section, const std::string& key) {
-    return ini.ReadString(section, key, kMissing);
+  // One read of the whole file, then the same lookups the profile-string
+  // routines make, so a job file is read once rather than once per key.
+  std::string bytes;
+  if (!platform::ReadWholeFile(folders.JobFile(id), bytes, kJobFileMax)) return std::nullopt;
+  const platform::ProfileText text = platform::ProfileText::Parse(bytes);
+  const auto read = [&](const char* section, const std::string& key) -> std::optional<std::string> {
+    auto value = text.Find(section, key);
+    if (value && value->size() > platform::ProfileValueMax)
+      value->resize(platform::ProfileValueMax);
+    return value;
   };
   Job job;
   job.Id = id;
   // The location key is named by LocID, so LocID is read first.
-  const std::string locId = read("SETTINGS", "LocID");
-  if (locId == kMissing || locId.empty()) return std::nullopt;
-  const std::pair<std::string*, std::string> keys[] = {
-      {&job.Url, read("LOCATIONS", locId)},        {&job.Title, read("SETTINGS", "Title")},
+  const auto locId = read("SETTINGS", "LocID");
+  if (!locId || locId->empty()) return std::nullopt;
+  const std::pair<std::string*, std::optional<std::string>> keys[] = {
+      {&job.Url, read("LOCATIONS", *locId)},
+      {&job.Title, read("SETTINGS", "Title")},
       {&job.LocalFile, read("SETTINGS", "LocalFile")},
       {&job.LocalFolder, read("SETTINGS", "LocalFolder")},
-      {&job.Referer, read("SETTINGS", "Referer")}, {&job.UserAgent, read("SETTINGS", "UserAgent")},
+      {&job.Referer, read("SETTINGS", "Referer")},
+      {&job.UserAgent, read("SETTINGS", "UserAgent")},
   };
   for (const auto& [field, value] : keys) {
-    if (value == kMissing) return std::nullopt;
-    *field = value;
+    if (!value) return std::nullopt;
+    *field = *value;
   }
   return job;
 }
 
-int ReadState(const Folders& folders, const std::string& id) {
-  const std::string path = folders.StateFile(id);
-  if (!platform::FileExists(path)) return kStateNone;
-  return platform::IniFile(path).ReadInteger("STATE", "State", kStateNone);
+std::vector<std::string> ListJobIds(const Folders& folders) {
+  std::vector<std::string> ids;
+  // Plain readdir: the folder may hold thousands of jobs and is rescanned often,
+  // so no file is examined beyond its name and type.
+  DIR* dir = opendir(folders.Jobs.c_str());
+  if (!dir) return ids;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
+    std::string id = JobIdOfFileName(entry->d_name, ".nmj");
+    if (!id.empty()) ids.push_back(std::move(id));
+  }
+  closedir(dir);
+  return ids;
 }
 
-void WriteState(const Folders& folders, const std::string& id, int state) {
-  platform::IniFile(folders.StateFile(id)).WriteInteger("STATE", "State", state);
+StateFile::StateFile(const Folders& folders, const std::string& id) : path_(folders.StateFile(id)) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(path_, bytes, kStateFileMax)) return;
+  text_ = platform::ProfileText::Parse(bytes);
+  state_ = ParseState(text_.Find("STATE", "State").value_or(""));
+}
+
+void StateFile::Write(int state) {
+  text_.Set("STATE", "State", std::to_string(state));
+  if (!platform::WriteFileAtomic(path_, text_.Format()))
+    throw pictaro::Exception(pictaro::Format("Unable to write to %s", path_.c_str()));
+  state_ = state;
 }
 
 }  // namespace morvane

@@ -8,17 +8,20 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/ProfileText.h"
 
 namespace morvane {
 
 // The values of section STATE, key State.
 enum JobState : int {
-  kStateQueued = 2,     // written by the program that submits the job
+  kStateQueued = 2,  // written by the program that submits the job
   kStateFetching = 3,
   kStateCancelled = 6,
   kStateFailed = 7,
   kStateDone = 8,
-  kStateNone = 100,     // no state file, or nothing readable in it
+  kStateNone = 100,  // no state file, or nothing readable in it
 };
 
 const char* StateName(int state);
@@ -56,7 +59,26 @@ struct Job {
 // or still being written key by key.
 std::optional<Job> ReadCompleteJob(const Folders& folders, const std::string& id);
 
-int ReadState(const Folders& folders, const std::string& id);
-void WriteState(const Folders& folders, const std::string& id, int state);
+// The jobs whose job files are in the jobs folder, in no particular order.
+std::vector<std::string> ListJobIds(const Folders& folders);
+
+// A job's state file, read once and then rewritten with each new state through
+// the profile layer's text model, so other lines of the file are kept and the
+// file is not read again for every change.
+class StateFile {
+ public:
+  StateFile(const Folders& folders, const std::string& id);
+
+  // The "State" value: decimal, or hexadecimal after "0x"; kStateNone for a
+  // missing file or anything else.
+  int State() const { return state_; }
+  // One atomic rewrite; fails with "Unable to write to %s".
+  void Write(int state);
+
+ private:
+  std::string path_;
+  pictaro::platform::ProfileText text_;
+  int state_ = kStateNone;
+};
 
 }  // namespace morvane

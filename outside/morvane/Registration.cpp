@@ -23,8 +23,8 @@ std::string ExecutableFor(const std::string& dataDir) {
   const std::string self = platform::ExecutablePath();
   if (platform::ExcludeTrailingDelimiter(platform::ExtractFilePath(self)) == dataDir) return self;
   const std::string launcher = platform::JoinPath(dataDir, "morvane");
-  const std::string script = "#!/bin/sh\nexec " + ShellQuoted(self) + " --dir " +
-                             ShellQuoted(dataDir) + " \"$@\"\n";
+  const std::string script =
+      "#!/bin/sh\nexec " + ShellQuoted(self) + " --dir " + ShellQuoted(dataDir) + " \"$@\"\n";
   if (!platform::WriteFileAtomic(launcher, script) || chmod(launcher.c_str(), 0755) != 0)
     throw pictaro::Exception(pictaro::Format("Unable to write to %s", launcher.c_str()));
   return launcher;

@@ -93,7 +93,8 @@ void ReadSettingsFile(Settings& settings) {
   const platform::IniFile ini(platform::JoinPath(settings.DataDir, "morvane.ini"));
   for (const auto& setting : NumberSettings()) {
     const std::string text = ini.ReadString(kSection, setting.key, "");
-    if (!text.empty()) setting.apply(settings, ParseNumber(setting.key, text, setting.min, setting.max));
+    if (!text.empty())
+      setting.apply(settings, ParseNumber(setting.key, text, setting.min, setting.max));
   }
 }
 

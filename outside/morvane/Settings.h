@@ -13,15 +13,15 @@ enum class Command { Run, Register, Status, Cancel, Help };
 
 struct Settings {
   Command Action = Command::Run;
-  std::string DataDir;         // D: the executable's folder unless overridden
-  std::string CancelJobId;     // for Command::Cancel
-  int MaxParallel = 6;         // transfers at the same time
-  int MaxPerHost = 2;          // transfers to one host at the same time
+  std::string DataDir;      // D: the executable's folder unless overridden
+  std::string CancelJobId;  // for Command::Cancel
+  int MaxParallel = 6;      // transfers at the same time
+  int MaxPerHost = 2;       // transfers to one host at the same time
   std::uint64_t MaxFileSize = std::uint64_t{64} << 20;
-  int ConnectTimeout = 30;     // seconds to establish a connection
-  int StallSeconds = 60;       // seconds without a byte before a transfer fails
-  int RescanSeconds = 3;       // safety net behind the folder notifications
-  bool ExitWhenIdle = false;   // stop once no job is left to fetch
+  int ConnectTimeout = 30;    // seconds to establish a connection
+  int StallSeconds = 60;      // seconds without a byte before a transfer fails
+  int RescanSeconds = 3;      // safety net behind the folder notifications
+  bool ExitWhenIdle = false;  // stop once no job is left to fetch
 };
 
 // Reads the command line (without the program name) and the settings file.

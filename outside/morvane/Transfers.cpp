@@ -127,9 +127,7 @@ CURL* MakeEasy(Transfer& transfer, const TransferLimits& limits) {
 // The server did not take the range asked for: a 200 answer to a resumed
 // request, or 416 for a range it cannot give (which libcurl does not count as
 // an error when resuming).
-bool RangeRefused(CURLcode code, long status) {
-  return code == CURLE_RANGE_ERROR || status == 416;
-}
+bool RangeRefused(CURLcode code, long status) { return code == CURLE_RANGE_ERROR || status == 416; }
 
 }  // namespace
 

@@ -28,14 +28,10 @@ int ShowStatus(const Settings& settings) {
   const Folders folders(settings.DataDir);
   std::cout << "Net Morvane in " << settings.DataDir << " is "
             << (platform::FindWindow(kWindowClass) ? "running" : "not running") << "\n";
-  std::vector<std::string> ids;
-  for (const platform::DirEntry& entry : platform::ListDirectory(folders.Jobs)) {
-    const std::string id = JobIdOfFileName(entry.Name, ".nmj");
-    if (!id.empty()) ids.push_back(id);
-  }
+  std::vector<std::string> ids = ListJobIds(folders);
   std::sort(ids.begin(), ids.end());
   for (const std::string& id : ids) {
-    const int state = ReadState(folders, id);
+    const int state = StateFile(folders, id).State();
     const auto job = ReadCompleteJob(folders, id);
     std::cout << id << "  " << state << " " << StateName(state) << "  "
               << (job ? job->Url : std::string("(job file incomplete)")) << "\n";
@@ -46,12 +42,16 @@ int ShowStatus(const Settings& settings) {
 int CancelJob(const Settings& settings) {
   const Folders folders(settings.DataDir);
   const std::string& id = settings.CancelJobId;
-  const int state = IsJobId(id) ? ReadState(folders, id) : kStateNone;
-  if (state != kStateQueued && state != kStateFetching) {
+  if (!IsJobId(id)) {
+    std::cerr << "No job " << id << "\n";
+    return 1;
+  }
+  StateFile state(folders, id);
+  if (state.State() != kStateQueued && state.State() != kStateFetching) {
     std::cerr << "No job " << id << " waiting or being fetched\n";
     return 1;
   }
-  WriteState(folders, id, kStateCancelled);
+  state.Write(kStateCancelled);
   return 0;
 }
 

@@ -1,9 +1,8 @@
-#include "outside/morvane/Delivery.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "outside/morvane/Delivery.h"
 #include "platform/Files.h"
 #include "tests/TempDir.h"
 

@@ -91,13 +91,14 @@ Site::Site() {
   });
   server_.Get("/slow", [this, record](const httplib::Request& req, httplib::Response& res) {
     record(req);
-    res.set_content_provider(
-        kSlowSize, "image/jpeg",
-        [this, body = Bytes(kSlowSize, 's')](size_t offset, size_t length, httplib::DataSink& sink) {
-          if (stopping_) return false;
-          std::this_thread::sleep_for(30ms);
-          return sink.write(body.data() + offset, std::min<size_t>(length, 16384));
-        });
+    res.set_content_provider(kSlowSize, "image/jpeg",
+                             [this, body = Bytes(kSlowSize, 's')](size_t offset, size_t length,
+                                                                  httplib::DataSink& sink) {
+                               if (stopping_) return false;
+                               std::this_thread::sleep_for(30ms);
+                               return sink.write(body.data() + offset,
+                                                 std::min<size_t>(length, 16384));
+                             });
   });
   port_ = server_.bind_to_any_port("127.0.0.1");
   // The socket listens from here on; requests wait in its backlog until the loop runs.
@@ -140,11 +141,15 @@ Morvane::~Morvane() {
   }
 }
 
-std::string Morvane::JobFile(const std::string& id) const { return Dir() + "/Data/Jobs/" + id + ".nmj"; }
+std::string Morvane::JobFile(const std::string& id) const {
+  return Dir() + "/Data/Jobs/" + id + ".nmj";
+}
 std::string Morvane::StateFile(const std::string& id) const {
   return Dir() + "/Data/State/" + id + ".nmc";
 }
-std::string Morvane::LogFile(const std::string& id) const { return Dir() + "/Data/State/" + id + ".nml"; }
+std::string Morvane::LogFile(const std::string& id) const {
+  return Dir() + "/Data/State/" + id + ".nml";
+}
 std::string Morvane::PartialFile(const std::string& id) const {
   return Dir() + "/Data/Partial/" + id + ".nmp";
 }
@@ -171,7 +176,8 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& outputFile)
   return pid;
 }
 
-std::vector<std::string> CommandLine(const std::string& dir, const std::vector<std::string>& options) {
+std::vector<std::string> CommandLine(const std::string& dir,
+                                     const std::vector<std::string>& options) {
   std::vector<std::string> args = {MORVANE_EXE, "--dir", dir};
   args.insert(args.end(), options.begin(), options.end());
   return args;

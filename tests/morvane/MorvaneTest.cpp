@@ -16,7 +16,7 @@ namespace {
 namespace platform = pictaro::platform;
 using namespace std::chrono_literals;
 
-const std::vector<std::string> kQuickOptions = {"--stall-seconds", "1", "--connect-timeout", "2",
+const std::vector<std::string> kQuickOptions = {"--stall-seconds",  "1", "--connect-timeout", "2",
                                                 "--rescan-seconds", "1"};
 
 std::string Read(const std::string& path) {
@@ -32,10 +32,9 @@ void Write(const std::string& path, const std::string& bytes) {
 ::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
   if (actual == expected) return ::testing::AssertionSuccess();
   const auto diff = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
-  return ::testing::AssertionFailure() << actual.size() << " bytes instead of " << expected.size()
-                                       << ", first difference at "
-                                       << (diff.first - actual.begin()) << ": "
-                                       << actual.substr(0, 40);
+  return ::testing::AssertionFailure()
+         << actual.size() << " bytes instead of " << expected.size() << ", first difference at "
+         << (diff.first - actual.begin()) << ": " << actual.substr(0, 40);
 }
 
 uint64_t SizeOf(const std::string& path) {
@@ -94,8 +93,8 @@ TEST(Morvane, FetchesDeliversOrFailsEachJob) {
     EXPECT_EQ(nm.WaitFinished(id), c.state);
     std::string delivered = c.delivered;
     if (delivered.starts_with("{id}")) delivered.replace(0, 4, id);
-    EXPECT_EQ(FilesIn(folder), delivered.empty() ? std::vector<std::string>{}
-                                                 : std::vector<std::string>{delivered});
+    EXPECT_EQ(FilesIn(folder),
+              delivered.empty() ? std::vector<std::string>{} : std::vector<std::string>{delivered});
     if (!delivered.empty()) {
       EXPECT_TRUE(SameBytes(Read(folder + delivered), c.body));
     }
@@ -116,8 +115,7 @@ TEST(Morvane, FetchesDeliversOrFailsEachJob) {
   nm.Signal(SIGTERM);
   EXPECT_EQ(nm.Wait(), 0);
   const std::string output = nm.Output();
-  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'),
-            static_cast<long>(std::size(cases) + 1))
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), static_cast<long>(std::size(cases) + 1))
       << output;
 }
 
@@ -142,8 +140,8 @@ TEST(Morvane, SameNameNeverReplacesAFile) {
 
 TEST(Morvane, WithdrawnJobIsCancelledAndLeavesNothing) {
   enum class Way { RemoveJobFile, RemoveStateFile, DeleteJob, CancelCommand };
-  for (const Way way : {Way::RemoveJobFile, Way::RemoveStateFile, Way::DeleteJob,
-                        Way::CancelCommand}) {
+  for (const Way way :
+       {Way::RemoveJobFile, Way::RemoveStateFile, Way::DeleteJob, Way::CancelCommand}) {
     SCOPED_TRACE(static_cast<int>(way));
     Site site;
     Morvane nm;
@@ -167,9 +165,9 @@ TEST(Morvane, WithdrawnJobIsCancelledAndLeavesNothing) {
         EXPECT_EQ(nm.RunToEnd({"--cancel", id}), 0);
         break;
     }
-    ASSERT_TRUE(Morvane::WaitFor(
-        [&] { return nm.Output().find(id + " cancelled") != std::string::npos; }))
-        << nm.Output();
+    ASSERT_TRUE(Morvane::WaitFor([&] {
+      return nm.Output().find(id + " cancelled") != std::string::npos;
+    })) << nm.Output();
     EXPECT_FALSE(platform::FileExists(nm.PartialFile(id)));
     EXPECT_EQ(platform::FileExists(nm.LogFile(id)), way == Way::CancelCommand);
     if (way == Way::CancelCommand) {
@@ -271,10 +269,10 @@ TEST(Morvane, RegistersHoldsItsWindowClassAndStopsCleanly) {
       "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Morvane.exe", "");
   EXPECT_EQ(appPath.Value, nm.Dir() + "/morvane");
   EXPECT_EQ(access(appPath.Value.c_str(), X_OK), 0);
-  EXPECT_EQ(platform::RegReadString(platform::Hive::CurrentUser, "SOFTWARE\\Net Morvane",
-                                    "InstallDir1")
-                .Value,
-            nm.Dir());
+  EXPECT_EQ(
+      platform::RegReadString(platform::Hive::CurrentUser, "SOFTWARE\\Net Morvane", "InstallDir1")
+          .Value,
+      nm.Dir());
 
   std::string output;
   EXPECT_EQ(nm.RunToEnd(kQuickOptions, &output), 1);
