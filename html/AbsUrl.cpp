@@ -125,6 +125,7 @@ TParsedUrl ParseUrl(std::string_view url) {
 }
 
 std::string AbsoluteUrl(std::string_view ref, std::string_view base) {
+  // An empty base, an empty reference and an absolute reference come back as given.
   if (base.empty()) return std::string(ref);
 
   TParsedUrl r = ParseUrl(ref);
@@ -134,6 +135,7 @@ std::string AbsoluteUrl(std::string_view ref, std::string_view base) {
 
   if (!r.Scheme.empty()) return std::string(ref);
 
+  // A relative reference takes what it lacks from the base, from the left.
   r.Scheme = b.Scheme;
 
   bool mergePaths = false;
@@ -150,6 +152,7 @@ std::string AbsoluteUrl(std::string_view ref, std::string_view base) {
     }
   }
 
+  // The fragment of the reference is not written.
   std::string result;
   result.reserve(r.Scheme.size() + 3 + r.NetLoc.size() + 1 + b.Path.size() + r.Path.size() + 1 +
                  r.Params.size() + 1 + r.Query.size());
