@@ -4,7 +4,7 @@
 // and collecting the same attributes, and against a bare memchr pass for "<"
 // (the limit). Then the link list's growth (10k against 100k distinct links,
 // n log n keeps the ratio near 12.5) and hostile pages of the sizes the crawl
-// may meet. Prints MB/s and the ratios at the end.
+// may meet, scanned with every tag kind. Prints MB/s and the ratios at the end.
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
 
@@ -163,9 +163,9 @@ std::string DistinctLinksPage(int n) {
   return page + "</body></html>\r\n";
 }
 
-void ScanPage(benchmark::State& state, const std::string& page) {
+void ScanPage(benchmark::State& state, const std::string& page, TParsableTagSet tags) {
   THtmlParser parser;
-  parser.SetParseTags(TParsableTagSet::FromNumber(132745));
+  parser.SetParseTags(tags);
   parser.SetBaseUrl("http://pictures.example.org/index.html");
   int links = 0;
   for (auto _ : state) {
@@ -178,7 +178,8 @@ void ScanPage(benchmark::State& state, const std::string& page) {
 }
 
 void BM_DistinctLinks(benchmark::State& state) {
-  ScanPage(state, DistinctLinksPage(static_cast<int>(state.range(0))));
+  ScanPage(state, DistinctLinksPage(static_cast<int>(state.range(0))),
+           TParsableTagSet::FromNumber(132745));
 }
 
 std::string Repeat(std::string_view piece, std::size_t bytes) {
@@ -221,7 +222,7 @@ const char* const hostileKinds[] = {"large", "lessthan", "attributes", "comment"
 void BM_Hostile(benchmark::State& state) {
   const std::string page = HostilePage(hostileKinds[state.range(0)]);
   state.SetLabel(hostileKinds[state.range(0)]);
-  ScanPage(state, page);
+  ScanPage(state, page, TParsableTagSet::All());
 }
 
 BENCHMARK(BM_Scanner)->Unit(benchmark::kMillisecond)->MinTime(2);

@@ -85,7 +85,7 @@ void THtmlParser::SetEndPos(std::size_t pos) {
 
 void THtmlParser::ResetResults() {
   FLinkList.Clear();
-  FTagList.clear();
+  FTagList.Clear();
   FNoIndex = false;
   FParsed = false;
 }
@@ -104,7 +104,7 @@ const std::string& THtmlParser::LinkUrl(int index) {
 const std::string& THtmlParser::LinkTag(int index) {
   Scan();
   CheckIndex(index);
-  return FTagList[static_cast<std::size_t>(FLinkList.Tag(index))];
+  return FTagList[FLinkList.Tag(index)];
 }
 
 void THtmlParser::CheckIndex(int index) {

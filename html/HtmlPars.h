@@ -17,6 +17,7 @@
 #include "html/LinkList.h"
 #include "html/LinkTags.h"
 #include "html/TagAttrs.h"
+#include "html/TagList.h"
 
 namespace pictaro {
 
@@ -89,7 +90,7 @@ class THtmlParser {
 
   std::string FHtml;
   TLinkList FLinkList;
-  std::vector<std::string> FTagList;
+  TTagList FTagList;
   bool FParsed = false;
   TParsableTagSet FParseTags = TParsableTagSet::All();
   bool FAbsoluteLinks = true;

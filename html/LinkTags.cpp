@@ -39,6 +39,17 @@ constexpr std::array<TagLinks, ParsableTagCount> tagTable{{
 
 }  // namespace
 
+std::optional<TParsableTags> TagKind(std::string_view upperTagName) {
+  for (const TagLinks& tag : tagTable) {
+    if (tag.Name == upperTagName) return tag.Kind;
+  }
+  return std::nullopt;
+}
+
+std::string_view TagName(TParsableTags kind) {
+  return tagTable[static_cast<std::size_t>(kind)].Name;
+}
+
 std::string_view LinkAttributeList(std::string_view upperTagName, TParsableTagSet tags) {
   for (const TagLinks& tag : tagTable) {
     if (tag.Name == upperTagName) return tags.Contains(tag.Kind) ? tag.Attributes : ":";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace pictaro {
@@ -67,6 +68,11 @@ class TParsableTagSet {
 
   std::uint32_t bits_ = 0;
 };
+
+// The kind of a table tag by its upper-case name ("IMG"); none for other names.
+[[nodiscard]] std::optional<TParsableTags> TagKind(std::string_view upperTagName);
+// The upper-case name of a kind's tag.
+[[nodiscard]] std::string_view TagName(TParsableTags kind);
 
 // The link attribute list of a tag, by its upper-case name ("IMG", "/A"): the
 // table's list when the tag is in the table and its kind is in tags, ":" otherwise.

@@ -18,7 +18,7 @@ void THtmlParser::ActOnTag(TBaseStack& bases) {
   // A page that forbids indexing yields no links at all, whatever came before.
   if (FTagName == "META" && IsRobotsNoIndex()) {
     FLinkList.Clear();
-    FTagList.clear();
+    FTagList.Clear();
     FNoIndex = true;
     FParsed = true;
     return;
@@ -86,7 +86,7 @@ void THtmlParser::RecordAttributeLinks(TBaseStack& bases) {
 void THtmlParser::CloseAnchor() {
   std::replace_if(
       FAnchorText.begin(), FAnchorText.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-  FTagList[static_cast<std::size_t>(FAnchorTag)] = TrimBlanks(FAnchorText);
+  FTagList.Replace(FAnchorTag, TrimBlanks(FAnchorText));
   FAnchorTag = -1;
 }
 
@@ -98,8 +98,7 @@ void THtmlParser::AddLink(std::string_view link, bool inner, TBaseStack& bases) 
                              ? AbsoluteUrl(link, inner ? bases.Innermost() : bases.Document())
                              : std::string(link);
   std::erase_if(resolved, [](char c) { return c == '\r' || c == '\n'; });
-  const auto tag = static_cast<int>(FTagList.size());
-  FTagList.push_back("<" + FTagName + ">");
+  const int tag = FTagList.Add(FTagName);
   FLinkList.Add(std::move(resolved), tag);
   if (FTagName == "A") {
     FAnchorTag = tag;

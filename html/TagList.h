@@ -1,0 +1,32 @@
+// The tag text of every recorded link occurrence, in the order of recording,
+// duplicates kept: "<" + the upper-case tag name + ">", or, for the link of an
+// A element whose end tag was read, the text the element encloses. The texts
+// of the tags that carry links are shared, so an occurrence costs four bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pictaro {
+
+class TTagList {
+ public:
+  // Appends "<" + upperTagName + ">"; returns its index.
+  int Add(std::string_view upperTagName);
+  void Replace(int index, std::string_view text);
+  void Clear();
+
+  [[nodiscard]] int Count() const { return static_cast<int>(entries_.size()); }
+  [[nodiscard]] const std::string& operator[](int index) const;
+
+ private:
+  // Below ParsableTagCount: the kind of a table tag; from there on:
+  // ParsableTagCount + an index into texts_.
+  std::vector<std::uint32_t> entries_;
+  std::vector<std::string> texts_;
+};
+
+}  // namespace pictaro
