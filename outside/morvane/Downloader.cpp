@@ -211,6 +211,8 @@ void Downloader::ReadFolderEvents() {
       }
       if (event->len == 0 || (event->mask & IN_ISDIR)) continue;
       const std::string name = event->name;
+      // A name moved away may only have been exchanged with its new version by
+      // an atomic rewrite: the handlers look whether the file is really gone.
       const bool removed = event->mask & (IN_DELETE | IN_MOVED_FROM);
       if (event->wd == jobsWatch_) {
         const std::string id = JobIdOfFileName(name, ".nmj");
@@ -225,11 +227,13 @@ void Downloader::ReadFolderEvents() {
 
 void Downloader::OnJobFileEvent(const std::string& id, bool removed) {
   if (!removed) return Consider(id);
+  if (platform::FileExists(folders_.JobFile(id))) return;  // rewritten in place
   settled_.erase(id);
   if (engine_.Has(id)) Cancel(id, true);
 }
 
 void Downloader::OnStateFileRemoved(const std::string& id) {
+  if (platform::FileExists(folders_.StateFile(id))) return;  // rewritten in place
   settled_.erase(id);
   if (engine_.Has(id)) Cancel(id, true);
 }

@@ -145,9 +145,10 @@ TEST(Morvane, WithdrawnJobIsCancelledAndLeavesNothing) {
     SCOPED_TRACE(static_cast<int>(way));
     Site site;
     Morvane nm;
-    nm.Start(kQuickOptions);
+    // The stalling server keeps the transfer open for as long as the test needs.
+    nm.Start({"--rescan-seconds", "1"});
     const std::string folder = nm.Folder("pictures");
-    const std::string id = nm.Submit({site.Url("/slow"), "slow.jpg", folder, ""});
+    const std::string id = nm.Submit({site.Url("/stall"), "stall.jpg", folder, ""});
     ASSERT_TRUE(Morvane::WaitFor([&] { return SizeOf(nm.PartialFile(id)) > 0; }));
     switch (way) {
       case Way::RemoveJobFile:
