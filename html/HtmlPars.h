@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "html/LinkList.h"
 #include "html/LinkTags.h"
