@@ -261,9 +261,11 @@ bool TUrl::IsValid() const {
 }
 
 std::string TUrl::Compose(std::string_view parts, bool escaped) const {
-  std::array<bool, 256> named{};
-  for (const char letter : parts) named[static_cast<unsigned char>(letter)] = true;
-  const auto has = [&named](char letter) { return named[static_cast<unsigned char>(letter)]; };
+  std::uint32_t named = 0;  // one bit per upper-case letter
+  for (const char letter : parts) {
+    if (letter >= 'A' && letter <= 'Z') named |= 1u << (letter - 'A');
+  }
+  const auto has = [named](char letter) { return (named >> (letter - 'A')) & 1u; };
   const size_t pathFactor = escaped ? 3 : 1;
   std::string out;
   out.reserve(InfoOf(scheme_).Written.size() + user_.size() + password_.size() + 2 + host_.size() +
