@@ -59,15 +59,18 @@ write_jobs() {
   done <"$work/urls.txt"
 }
 
-# Runs one tool once into a fresh folder; prints "wall cpu bytes".
+# Runs one tool once into a fresh folder; prints "wall cpu bytes". Earlier runs'
+# files stay until the end, so that no run pays for deleting another's.
+run=0
 run_once() {
-  local tool=$1 out="$work/out-$1" d="$work/nm"
-  rm -rf "$out" "$d" && mkdir -p "$out"
+  local tool=$1
+  run=$((run + 1))
+  local out="$work/run$run/out" d="$work/run$run/nm"
+  mkdir -p "$out"
+  [[ "$tool" == morvane ]] && write_jobs "$d" "$out"
+  sync
   case "$tool" in
     morvane)
-      write_jobs "$d" "$out"
-      export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
-      mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
       /usr/bin/time -f '%e %U %S' -o "$work/time" "$morvane" --dir "$d" --exit-when-idle >/dev/null
       local done_jobs
       done_jobs=$(grep -l 'State=8' "$d"/Data/State/*.nmc | wc -l)
@@ -78,22 +81,24 @@ run_once() {
       /usr/bin/time -f '%e %U %S' -o "$work/time" aria2c -q -j6 -i "$work/urls.txt" -d "$out" ;;
   esac
   local bytes
-  bytes=$(du -cb $(find "$out" -type f) | tail -1 | cut -f1)
+  bytes=$(find "$out" -type f -printf '%s\n' | awk '{ n += $1 } END { print n + 0 }')
   read -r wall user sys <"$work/time"
   echo "$wall $(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }') $bytes"
 }
 
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+# Rounds of one run per tool, so that a busy moment of the machine does not
+# fall on one tool only; each tool keeps its best wall and CPU time.
 declare -A wall cpu
-for tool in morvane wget aria2c; do
-  best_wall="" best_cpu=""
-  for _ in $(seq 1 "$runs"); do
-    read -r w c bytes < <(run_once "$tool")
+for _ in $(seq 1 "$runs"); do
+  for tool in morvane wget aria2c; do
+    run_once "$tool" >"$work/result"
+    read -r w c bytes <"$work/result"
     [[ "$bytes" -eq "$total_bytes" ]] || echo "$tool fetched $bytes of $total_bytes bytes" >&2
-    best_wall=$(awk -v a="$w" -v b="${best_wall:-$w}" 'BEGIN { print (a < b ? a : b) }')
-    best_cpu=$(awk -v a="$c" -v b="${best_cpu:-$c}" 'BEGIN { print (a < b ? a : b) }')
+    wall[$tool]=$(awk -v a="$w" -v b="${wall[$tool]:-$w}" 'BEGIN { print (a < b ? a : b) }')
+    cpu[$tool]=$(awk -v a="$c" -v b="${cpu[$tool]:-$c}" 'BEGIN { print (a < b ? a : b) }')
   done
-  wall[$tool]=$best_wall
-  cpu[$tool]=$best_cpu
 done
 
 echo "399 jobs (300 pictures, 99 pages, $((total_bytes / 1024)) KiB) from 127.0.0.1, best of $runs"

@@ -52,9 +52,11 @@ bool IsWebAddress(const std::string& url) {
   return startsWith("http://") || startsWith("https://");
 }
 
+// A full path naming an existing folder: a relative one would depend on where
+// this program happens to run.
 bool IsFolder(const std::string& path) {
   std::error_code error;
-  return !path.empty() && std::filesystem::is_directory(path, error);
+  return path.starts_with('/') && std::filesystem::is_directory(path, error);
 }
 
 std::string Now() {
@@ -135,7 +137,8 @@ void Downloader::Take(const Job& job, StateFile state) {
   if (!IsWebAddress(job.Url)) return Fail(job, state, "Only http and https addresses are fetched");
   if (SafeLocalName(job.LocalFile, job.Id, job.Url).empty())
     return Fail(job, state, "LocalFile holds control characters");
-  if (!IsFolder(job.LocalFolder)) return Fail(job, state, "LocalFolder is not an existing folder");
+  if (!IsFolder(job.LocalFolder))
+    return Fail(job, state, "LocalFolder is not an existing folder's full path");
   const std::string partial = folders_.PartialFile(job.Id);
   if (state.State() == kStateQueued) {
     platform::DeleteFileIfExists(partial);  // bytes of some other run are not this job's

@@ -85,6 +85,7 @@ TEST(Morvane, FetchesDeliversOrFailsEachJob) {
   }
   const std::string missingFolder =
       nm.Submit({site.Url("/pic.jpg"), "pic.jpg", nm.Temp() / "nowhere/", ""});
+  const std::string relativeFolder = nm.Submit({site.Url("/pic.jpg"), "pic.jpg", "out/", ""});
 
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
@@ -101,6 +102,7 @@ TEST(Morvane, FetchesDeliversOrFailsEachJob) {
     EXPECT_NE(Read(nm.LogFile(id)).find(c.url), std::string::npos);
   }
   EXPECT_EQ(nm.WaitFinished(missingFolder), 7);
+  EXPECT_EQ(nm.WaitFinished(relativeFolder), 7);
   EXPECT_FALSE(platform::DirectoryExists(nm.Temp() / "nowhere"));
   // Nothing lands beside the job folders, nothing stays half fetched.
   EXPECT_EQ(FilesIn(nm.Temp() / "out/0"), std::vector<std::string>{"deep"});
@@ -114,8 +116,9 @@ TEST(Morvane, FetchesDeliversOrFailsEachJob) {
 
   nm.Signal(SIGTERM);
   EXPECT_EQ(nm.Wait(), 0);
+  // One line per finished job.
   const std::string output = nm.Output();
-  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), static_cast<long>(std::size(cases) + 1))
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), static_cast<long>(std::size(cases) + 2))
       << output;
 }
 
