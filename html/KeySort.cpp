@@ -43,15 +43,21 @@ void SortByKeys(std::string_view keys, std::vector<TKeyRef>& refs) {
     const auto first = refs.begin() + static_cast<std::ptrdiff_t>(run.First);
     const auto last = refs.begin() + static_cast<std::ptrdiff_t>(run.Last);
     for (auto it = first; it != last; ++it) LoadChunk(keys, run.Depth, *it);
-    std::sort(first, last, [](const TKeyRef& a, const TKeyRef& b) {
+    // A run comes in the order of its items, and often (a common beginning)
+    // with all its keys tied on these bytes too.
+    const auto less = [](const TKeyRef& a, const TKeyRef& b) {
       return std::tie(a.Chunk, a.Rest, a.Item) < std::tie(b.Chunk, b.Rest, b.Item);
-    });
-    // Keys tied on these bytes that go on are ordered by their next bytes.
+    };
+    if (!std::is_sorted(first, last, less)) std::sort(first, last, less);
+    // Keys tied on these bytes that go on are ordered by their next bytes;
+    // those that end here are equal.
     for (std::size_t start = run.First; start < run.Last;) {
       std::size_t end = start + 1;
       while (end < run.Last && SameChunk(refs[end], refs[start])) ++end;
       if (end - start > 1 && refs[start].Rest > chunkBytes) {
         runs.push_back({start, end, run.Depth + chunkBytes});
+      } else {
+        for (std::size_t i = start + 1; i < end; ++i) refs[i].SameAsPrevious = true;
       }
       start = end;
     }

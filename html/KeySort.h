@@ -15,12 +15,14 @@ namespace pictaro {
 struct TKeyRef {
   std::size_t Begin;  // the key is keys[Begin, End)
   std::size_t End;
-  std::size_t Item;  // the caller's item; equal keys are ordered by it
+  std::size_t Item;             // the caller's item; equal keys are ordered by it
+  bool SameAsPrevious = false;  // set by the sort: the key equals the one before it
   std::uint64_t Chunk = 0;
   std::uint8_t Rest = 0;
 };
 
-// Orders refs by their keys in keys, equal keys by Item.
+// Orders refs by their keys in keys, equal keys by Item, and marks the refs
+// whose key equals that of the ref before them.
 void SortByKeys(std::string_view keys, std::vector<TKeyRef>& refs);
 
 }  // namespace pictaro

@@ -88,21 +88,12 @@ TLinkList::TLinkList() = default;
 TLinkList::~TLinkList() = default;
 
 void TLinkList::Add(std::string link, int tag) {
-  const std::size_t size = link.size();
-  const auto [it, inserted] = byBytes_.try_emplace(std::move(link), found_.size());
-  if (inserted) {
-    found_.push_back({&it->first, tag});
-    linkBytes_ += size;
-  } else {
-    found_[it->second].Tag = tag;
-  }
+  distinct_.Add(std::move(link), tag);
   pending_ = true;
 }
 
 void TLinkList::Clear() {
-  byBytes_.clear();
-  found_.clear();
-  linkBytes_ = 0;
+  distinct_.Clear();
   sorted_.clear();
   pending_ = false;
 }
@@ -156,28 +147,25 @@ void TLinkList::AppendSortKey(std::string& keys, std::string_view link) {
 
 void TLinkList::Sort() {
   std::string keys;  // every link's sort key, one after another
-  keys.reserve(3 * linkBytes_ + 16 * found_.size());
+  keys.reserve(3 * distinct_.Bytes() + 16 * distinct_.Count());
   std::vector<TKeyRef> refs;
-  refs.reserve(found_.size());
-  for (std::size_t i = 0; i < found_.size(); ++i) {
+  refs.reserve(distinct_.Count());
+  for (std::size_t i = 0; i < distinct_.Count(); ++i) {
     const std::size_t begin = keys.size();
-    AppendSortKey(keys, *found_[i].Url);
+    AppendSortKey(keys, distinct_.Url(i));
     refs.push_back({begin, keys.size(), i});
   }
   SortByKeys(keys, refs);
-  const auto key = [&keys](const TKeyRef& ref) {
-    return std::string_view(keys).substr(ref.Begin, ref.End - ref.Begin);
-  };
   // Equal keys come in the order their forms were found: the first stays, and
   // the run's tag is that of the last occurrence of any of its forms.
   sorted_.clear();
   sorted_.reserve(refs.size());
   for (std::size_t i = 0; i < refs.size(); ++i) {
-    const Entry& entry = found_[refs[i].Item];
-    if (i > 0 && key(refs[i]) == key(refs[i - 1])) {
-      sorted_.back().Tag = std::max(sorted_.back().Tag, entry.Tag);
+    const std::size_t item = refs[i].Item;
+    if (refs[i].SameAsPrevious) {
+      sorted_.back().Tag = std::max(sorted_.back().Tag, distinct_.Tag(item));
     } else {
-      sorted_.push_back(entry);
+      sorted_.push_back({&distinct_.Url(item), distinct_.Tag(item)});
     }
   }
   pending_ = false;

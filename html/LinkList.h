@@ -11,8 +11,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "html/DistinctLinks.h"
 
 U_NAMESPACE_BEGIN
 class Collator;
@@ -47,11 +48,7 @@ class TLinkList {
   void AppendSortKey(std::string& keys, std::string_view link);
 
   std::unique_ptr<icu::Collator> collator_;
-  // The distinct byte strings: each maps to its place in found_, which lists
-  // them in the order they were first found, with the tag of the last occurrence.
-  std::unordered_map<std::string, std::size_t> byBytes_;
-  std::vector<Entry> found_;
-  std::size_t linkBytes_ = 0;  // of the distinct byte strings
+  TDistinctLinks distinct_;
   std::vector<Entry> sorted_;
   std::u16string utf16_;  // a link being collated
   bool pending_ = false;

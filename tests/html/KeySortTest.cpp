@@ -42,6 +42,10 @@ TEST(KeySortTest, OrdersAsUnsignedBytesThenItem) {
     std::vector<std::size_t> items;
     for (const TKeyRef& ref : refs) items.push_back(ref.Item);
     ASSERT_EQ(items, expected) << "round " << round;
+    for (std::size_t i = 0; i < refs.size(); ++i) {
+      const bool same = i > 0 && texts[refs[i].Item] == texts[refs[i - 1].Item];
+      ASSERT_EQ(refs[i].SameAsPrevious, same) << "round " << round << " at " << i;
+    }
   }
 }
 

@@ -1,0 +1,64 @@
+#include "html/DistinctLinks.h"
+
+#include <random>
+#include <string_view>
+#include <utility>
+
+namespace pictaro {
+
+namespace {
+
+// FNV-1a from a random offset basis.
+std::uint32_t Hash(std::string_view bytes) {
+  static const std::uint64_t seed = [] {
+    std::random_device device;
+    return (std::uint64_t{device()} << 32) ^ device() ^ 0xcbf29ce484222325u;
+  }();
+  std::uint64_t hash = seed;
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3u;
+  }
+  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
+
+}  // namespace
+
+void TDistinctLinks::Add(std::string link, int tag) {
+  if (2 * (entries_.size() + 1) > slots_.size()) Grow();
+  const std::uint32_t hash = Hash(link);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.Place == 0) {
+      bytes_ += link.size();
+      entries_.push_back({std::move(link), tag});
+      slot = {hash, static_cast<std::uint32_t>(entries_.size())};
+      return;
+    }
+    if (slot.Hash == hash && entries_[slot.Place - 1].Url == link) {
+      entries_[slot.Place - 1].Tag = tag;
+      return;
+    }
+  }
+}
+
+void TDistinctLinks::Grow() {
+  std::vector<Slot> old(slots_.empty() ? 64 : 2 * slots_.size(), Slot{0, 0});
+  old.swap(slots_);
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.Place == 0) continue;
+    std::size_t i = slot.Hash & mask;
+    while (slots_[i].Place != 0) i = (i + 1) & mask;
+    slots_[i] = slot;
+  }
+}
+
+void TDistinctLinks::Clear() {
+  entries_.clear();
+  slots_.clear();
+  bytes_ = 0;
+}
+
+}  // namespace pictaro

@@ -1,0 +1,44 @@
+// The distinct byte strings of a page's links, in the order they were first
+// found, each with the tag index of its last occurrence. A flat table of hashes
+// finds a repeated link with about one probe and a new one without touching
+// the links already held, so a page of many links stays cheap. The hash is
+// seeded once per process, so a page cannot be written to make its links collide.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pictaro {
+
+class TDistinctLinks {
+ public:
+  // Records one occurrence of link, whose tag text has index tag.
+  void Add(std::string link, int tag);
+  void Clear();
+
+  [[nodiscard]] std::size_t Count() const { return entries_.size(); }
+  [[nodiscard]] const std::string& Url(std::size_t i) const { return entries_[i].Url; }
+  [[nodiscard]] int Tag(std::size_t i) const { return entries_[i].Tag; }
+  // The bytes of all the distinct links together.
+  [[nodiscard]] std::size_t Bytes() const { return bytes_; }
+
+ private:
+  struct Entry {
+    std::string Url;
+    int Tag;
+  };
+  struct Slot {
+    std::uint32_t Hash;
+    std::uint32_t Place;  // 0: empty; otherwise the entry's index + 1
+  };
+
+  void Grow();
+
+  std::vector<Entry> entries_;
+  std::vector<Slot> slots_;  // a power of two in size, at most half full
+  std::size_t bytes_ = 0;
+};
+
+}  // namespace pictaro
