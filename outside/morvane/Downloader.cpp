@@ -11,6 +11,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <iostream>
 #include <ostream>
 #include <system_error>
 
@@ -95,7 +96,13 @@ void Downloader::Run(int signalFd) {
     const auto untilRescan =
         std::chrono::duration_cast<std::chrono::milliseconds>(nextRescan - Clock::now()).count();
     const int timeoutMs = static_cast<int>(std::clamp<long long>(untilRescan, 0, 1000));
-    for (const TransferResult& result : engine_.Step(extra, timeoutMs)) Finish(result);
+    for (const TransferResult& result : engine_.Step(extra, timeoutMs)) {
+      try {
+        Finish(result);
+      } catch (const pictaro::Exception& error) {
+        ReportError(result.Task.Id, error);  // its state stays "fetching": a restart retries it
+      }
+    }
     if (extra[1].revents) return;  // SIGINT or SIGTERM: jobs in progress resume next time
     if (extra[0].revents) ReadFolderEvents();
     if (Clock::now() >= nextRescan || (settings_.ExitWhenIdle && engine_.Empty())) {
@@ -130,7 +137,13 @@ void Downloader::Consider(const std::string& id) {
     return;
   }
   if (state.State() != kStateQueued && state.State() != kStateFetching) return;
-  if (const auto job = ReadCompleteJob(folders_, id)) Take(*job, std::move(state));
+  const auto job = ReadCompleteJob(folders_, id);
+  if (!job) return;
+  try {
+    Take(*job, std::move(state));
+  } catch (const pictaro::Exception& error) {
+    ReportError(id, error);  // not taken; the next rescan tries again
+  }
 }
 
 void Downloader::Take(const Job& job, StateFile state) {
@@ -239,6 +252,10 @@ void Downloader::OnStateFileRemoved(const std::string& id) {
   if (platform::FileExists(folders_.StateFile(id))) return;  // rewritten in place
   settled_.erase(id);
   if (engine_.Has(id)) Cancel(id, true);
+}
+
+void Downloader::ReportError(const std::string& id, const pictaro::Exception& error) const {
+  std::cerr << id << " " << error.what() << std::endl;
 }
 
 void Downloader::Record(const std::string& id, const std::string& line) const {

@@ -13,6 +13,7 @@
 #include "outside/morvane/Jobs.h"
 #include "outside/morvane/Settings.h"
 #include "outside/morvane/Transfers.h"
+#include "platform/Exception.h"
 
 namespace morvane {
 
@@ -37,6 +38,9 @@ class Downloader {
   void ReadFolderEvents();
   void OnJobFileEvent(const std::string& id, bool removed);
   void OnStateFileRemoved(const std::string& id);
+  // A job's file that could not be written: said on standard error, and the
+  // program goes on with the other jobs.
+  void ReportError(const std::string& id, const pictaro::Exception& error) const;
   // One line on standard output and in the job's log.
   void Record(const std::string& id, const std::string& line) const;
 
