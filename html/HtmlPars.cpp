@@ -13,6 +13,8 @@
 
 namespace pictaro {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 bool IsWhite(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
@@ -132,10 +134,10 @@ void THtmlParser::ScanTags(TBaseStack& bases) {
     ParseTag(bases);
     if (FNoIndex) return;
     // Scripts and style sheets are never scanned for tags or anchor text.
-    if (FTagName == "SCRIPT") {
+    if (FTagName == "SCRIPT"sv) {
       SkipPast("/SCRIPT");
       SkipTo('>');
-    } else if (FTagName == "STYLE") {
+    } else if (FTagName == "STYLE"sv) {
       SkipPast("/STYLE");
       SkipTo('>');
     }

@@ -14,9 +14,11 @@
 
 namespace pictaro {
 
+using namespace std::string_view_literals;
+
 void THtmlParser::ActOnTag(TBaseStack& bases) {
   // A page that forbids indexing yields no links at all, whatever came before.
-  if (FTagName == "META" && IsRobotsNoIndex()) {
+  if (FTagName == "META"sv && IsRobotsNoIndex()) {
     FLinkList.Clear();
     FTagList.Clear();
     FNoIndex = true;
@@ -25,23 +27,23 @@ void THtmlParser::ActOnTag(TBaseStack& bases) {
   }
 
   // The document base changes for the links after it only; it is kept as written.
-  if (FTagName == "BASE") {
+  if (FTagName == "BASE"sv) {
     const std::string_view href = FAttrs.Value("HREF");
     if (!href.empty()) bases.SetDocument(href);
-  } else if (FTagName == "OBJECT" || FTagName == "APPLET") {
+  } else if (FTagName == "OBJECT"sv || FTagName == "APPLET"sv) {
     const std::string_view codeBase = FAttrs.Value("CODEBASE");
     if (!codeBase.empty()) bases.PushCodeBase(codeBase);
-  } else if (FTagName == "/OBJECT" || FTagName == "/APPLET") {
+  } else if (FTagName == "/OBJECT"sv || FTagName == "/APPLET"sv) {
     bases.Pop();
   }
 
-  if (FParseTags.Contains(TParsableTags::ptPARAM) && FTagName == "PARAM" &&
+  if (FParseTags.Contains(TParsableTags::ptPARAM) && FTagName == "PARAM"sv &&
       EqualsIgnoringCase(FAttrs.Value("VALUETYPE"), "REF")) {
     AddLink(StripScheme(FAttrs.Value("VALUE")), false, bases);
   }
 
   // The refresh target is what follows the first "=" of CONTENT, quotes and all.
-  if (FParseTags.Contains(TParsableTags::ptMETA) && FTagName == "META" &&
+  if (FParseTags.Contains(TParsableTags::ptMETA) && FTagName == "META"sv &&
       EqualsIgnoringCase(FAttrs.Value("HTTP-EQUIV"), "REFRESH")) {
     const std::string_view content = FAttrs.Value("CONTENT");
     const std::size_t equals = content.find('=');
@@ -50,7 +52,7 @@ void THtmlParser::ActOnTag(TBaseStack& bases) {
 
   if (FPos > FStartPos) RecordAttributeLinks(bases);
 
-  if (FTagName == "/A" && FAnchorTag >= 0) CloseAnchor();
+  if (FTagName == "/A"sv && FAnchorTag >= 0) CloseAnchor();
 }
 
 // Only the whole value counts: a CONTENT listing a second rule does not.
@@ -62,13 +64,13 @@ bool THtmlParser::IsRobotsNoIndex() const {
 // Each occurrence of a link attribute, newest first, records the value written last.
 void THtmlParser::RecordAttributeLinks(TBaseStack& bases) {
   FAttrs.ForEachLinkAttribute([&](std::string_view name, std::string_view value) {
-    if (FTagName == "OBJECT") {
+    if (FTagName == "OBJECT"sv) {
       if (name == "ARCHIVE") {
         AddLinkList(value, ' ', true, bases);
       } else {
         AddLink(value, name == "CLASSID" || name == "DATA", bases);
       }
-    } else if (FTagName == "APPLET") {
+    } else if (FTagName == "APPLET"sv) {
       if (name == "ARCHIVE") {
         AddLinkList(value, ',', true, bases);
       } else {
@@ -100,7 +102,7 @@ void THtmlParser::AddLink(std::string_view link, bool inner, TBaseStack& bases) 
   std::erase_if(resolved, [](char c) { return c == '\r' || c == '\n'; });
   const int tag = FTagList.Add(FTagName);
   FLinkList.Add(std::move(resolved), tag);
-  if (FTagName == "A") {
+  if (FTagName == "A"sv) {
     FAnchorTag = tag;
     FAnchorText.clear();
   }
