@@ -150,18 +150,20 @@ void TransferEngine::Add(const Job& job, const std::string& partialFile) {
   transfer->PartialFile = partialFile;
   transfer->Host = HostOf(job.Url);
   transfer->MaxFileSize = limits_.MaxFileSize;
-  queue_.push_back(std::move(transfer));
+  queuedHosts_[job.Id] = transfer->Host;
+  hosts_[transfer->Host].Waiting.push_back(std::move(transfer));
 }
 
 bool TransferEngine::Has(const std::string& jobId) const {
-  if (running_.count(jobId)) return true;
-  for (const auto& transfer : queue_)
-    if (transfer->Task.Id == jobId) return true;
-  return false;
+  return running_.count(jobId) || queuedHosts_.count(jobId);
 }
 
 void TransferEngine::Cancel(const std::string& jobId) {
-  std::erase_if(queue_, [&](const auto& transfer) { return transfer->Task.Id == jobId; });
+  if (const auto queued = queuedHosts_.find(jobId); queued != queuedHosts_.end()) {
+    std::erase_if(hosts_[queued->second].Waiting,
+                  [&](const auto& transfer) { return transfer->Task.Id == jobId; });
+    queuedHosts_.erase(queued);
+  }
   const auto found = running_.find(jobId);
   if (found == running_.end()) return;
   Remove(*found->second);
@@ -170,20 +172,23 @@ void TransferEngine::Cancel(const std::string& jobId) {
 
 void TransferEngine::Remove(Transfer& transfer) {
   curl_multi_remove_handle(multi_, transfer.Easy);
-  if (--perHost_[transfer.Host] == 0) perHost_.erase(transfer.Host);
+  --hosts_[transfer.Host].Running;
 }
 
+// Starts waiting transfers host by host, within both limits; a host with
+// nothing running or waiting is forgotten.
 void TransferEngine::StartQueued() {
-  for (auto it = queue_.begin();
-       it != queue_.end() && running_.size() < static_cast<size_t>(limits_.MaxParallel);) {
-    const auto host = perHost_.find((*it)->Host);
-    if (host != perHost_.end() && host->second >= limits_.MaxPerHost) {
-      ++it;
-      continue;
+  for (auto host = hosts_.begin(); host != hosts_.end();) {
+    HostQueue& queue = host->second;
+    while (!queue.Waiting.empty() && queue.Running < limits_.MaxPerHost &&
+           running_.size() < static_cast<size_t>(limits_.MaxParallel)) {
+      auto transfer = std::move(queue.Waiting.front());
+      queue.Waiting.pop_front();
+      queuedHosts_.erase(transfer->Task.Id);
+      ++queue.Running;
+      Start(std::move(transfer));
     }
-    auto transfer = std::move(*it);
-    it = queue_.erase(it);
-    Start(std::move(transfer));
+    host = queue.Waiting.empty() && queue.Running == 0 ? hosts_.erase(host) : std::next(host);
   }
 }
 
@@ -193,7 +198,6 @@ void TransferEngine::Start(std::unique_ptr<Transfer> transfer) {
     transfer->WriteError = std::string("Cannot open the partial file: ") + std::strerror(errno);
   }
   MakeEasy(*transfer, limits_);
-  ++perHost_[transfer->Host];
   Transfer& started = *transfer;
   running_[transfer->Task.Id] = std::move(transfer);
   // A transfer that cannot write fails on its first bytes, through the same road.

@@ -49,7 +49,7 @@ class TransferEngine {
   // Drops a queued or running job; its partial file stays as it is.
   void Cancel(const std::string& jobId);
   bool Has(const std::string& jobId) const;
-  bool Empty() const { return queue_.empty() && running_.empty(); }
+  bool Empty() const { return queuedHosts_.empty() && running_.empty(); }
 
   // Starts what the limits allow, waits up to timeoutMs for the network or for
   // one of extra (whose revents it fills in), moves the transfers on, and
@@ -63,11 +63,16 @@ class TransferEngine {
   TransferResult Finish(Transfer& transfer, CURLcode code);
   void Remove(Transfer& transfer);
 
+  struct HostQueue {
+    std::deque<std::unique_ptr<Transfer>> Waiting;
+    int Running = 0;
+  };
+
   TransferLimits limits_;
   CURLM* multi_;
-  std::deque<std::unique_ptr<Transfer>> queue_;
+  std::map<std::string, HostQueue> hosts_;                    // by host name
+  std::map<std::string, std::string> queuedHosts_;            // host of each waiting job
   std::map<std::string, std::unique_ptr<Transfer>> running_;  // by job id
-  std::map<std::string, int> perHost_;
 };
 
 }  // namespace morvane

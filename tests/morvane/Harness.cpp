@@ -64,6 +64,14 @@ Site::Site() {
       return true;
     });
   });
+  server_.Get("/hold", [this](const httplib::Request&, httplib::Response& res) {
+    const int now = ++atOnce_;
+    for (int most = mostAtOnce_; now > most && !mostAtOnce_.compare_exchange_weak(most, now);) {
+    }
+    std::this_thread::sleep_for(150ms);
+    --atOnce_;
+    res.set_content("held", "text/plain");
+  });
   server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
     res.status = 404;
     res.set_content("not here", "text/plain");

@@ -141,6 +141,27 @@ TEST(Morvane, SameNameNeverReplacesAFile) {
   EXPECT_TRUE(bodies == expected);
 }
 
+TEST(Morvane, KeepsToTheLimitsOfParallelTransfers) {
+  const struct {
+    std::vector<std::string> options;
+    int mostAtOnce;
+  } cases[] = {
+      {{}, 2},  // 6 in all, but only 2 to one host
+      {{"--parallel", "1"}, 1},
+      {{"--per-host", "3"}, 3},
+  };
+  for (const auto& c : cases) {
+    Site site;
+    Morvane nm;
+    nm.Start(c.options);
+    const std::string folder = nm.Folder("pages");
+    std::vector<std::string> ids;
+    for (int i = 0; i < 6; ++i) ids.push_back(nm.Submit({site.Url("/hold"), "", folder, ""}));
+    for (const std::string& id : ids) EXPECT_EQ(nm.WaitFinished(id), 8);
+    EXPECT_EQ(site.MostAtOnce(), c.mostAtOnce) << c.options.size();
+  }
+}
+
 TEST(Morvane, WithdrawnJobIsCancelledAndLeavesNothing) {
   enum class Way { RemoveJobFile, RemoveStateFile, DeleteJob, CancelCommand };
   for (const Way way :
