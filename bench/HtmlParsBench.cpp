@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -177,6 +178,30 @@ void ScanPage(benchmark::State& state, const std::string& page, TParsableTagSet 
   state.counters["links"] = links;
 }
 
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Best processor time of one scan of each page, the pages taken in turn round
+// after round, so that both meet the same disturbances from other work.
+std::vector<double> BestScanSeconds(const std::vector<std::string>& pages, int rounds) {
+  std::vector<double> best(pages.size(), 1e9);
+  THtmlParser parser;
+  parser.SetParseTags(TParsableTagSet::FromNumber(132745));
+  parser.SetBaseUrl("http://pictures.example.org/index.html");
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      const double start = ThreadCpuSeconds();
+      parser.SetHtml(pages[i]);
+      benchmark::DoNotOptimize(parser.LinkCount());
+      best[i] = std::min(best[i], ThreadCpuSeconds() - start);
+    }
+  }
+  return best;
+}
+
 void BM_DistinctLinks(benchmark::State& state) {
   ScanPage(state, DistinctLinksPage(static_cast<int>(state.range(0))),
            TParsableTagSet::FromNumber(132745));
@@ -225,22 +250,26 @@ void BM_Hostile(benchmark::State& state) {
   ScanPage(state, page, TParsableTagSet::All());
 }
 
-BENCHMARK(BM_Scanner)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_Gumbo)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_Memchr)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_DistinctLinks)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->MinTime(2);
+// Repeated runs: the ratios take each one's fastest, the least disturbed by
+// other work on the machine.
+BENCHMARK(BM_Scanner)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(3);
+BENCHMARK(BM_Gumbo)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(3);
+BENCHMARK(BM_Memchr)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(3);
+BENCHMARK(BM_DistinctLinks)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_Hostile)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Keeps each run's processor time per iteration and throughput (also from
-// processor time) for the ratios, which other work on the machine disturbs less.
+// Keeps for the ratios each benchmark's best processor time per iteration and
+// throughput (also from processor time) over its repetitions.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.error_occurred || run.iterations == 0) continue;
+      if (run.error_occurred || run.iterations == 0 || run.run_type != Run::RT_Iteration) continue;
       Result& result = results[run.benchmark_name()];
-      result.Seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+      const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+      if (result.Seconds > 0 && result.Seconds <= seconds) continue;
+      result.Seconds = seconds;
       const auto bytes = run.counters.find("bytes_per_second");
       if (bytes != run.counters.end()) result.BytesPerSecond = bytes->second.value;
     }
@@ -274,12 +303,12 @@ void PrintRatios(const RatioReporter& reporter) {
     std::printf("memchr / scanner: %.1fx (aim: within 10x)\n",
                 memchrPass->BytesPerSecond / scanner->BytesPerSecond);
   }
-  const auto* small = find("BM_DistinctLinks/10000");
-  const auto* large = find("BM_DistinctLinks/100000");
-  if (small && large) {
-    std::printf("10k links %.1f ms, 100k links %.1f ms: ratio %.1f (must stay under 15)\n",
-                small->Seconds * 1e3, large->Seconds * 1e3, large->Seconds / small->Seconds);
-  }
+  const std::vector<double> best =
+      BestScanSeconds({DistinctLinksPage(10'000), DistinctLinksPage(100'000)}, 15);
+  std::printf(
+      "10k links %.1f ms, 100k links %.1f ms (best of 15, in turn): ratio %.1f (must "
+      "stay under 15)\n",
+      best[0] * 1e3, best[1] * 1e3, best[1] / best[0]);
 }
 
 }  // namespace

@@ -38,9 +38,8 @@ std::unique_ptr<icu::Collator> CreateCollator() {
 
 // The link with every valid UTF-8 character case-folded and every invalid
 // byte kept as it is. Links equal after folding differ only in letter case.
-std::string FoldCase(std::string_view link) {
-  std::string folded;
-  folded.reserve(link.size());
+void FoldCase(std::string_view link, std::string& folded) {
+  folded.clear();
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(link.data());
   const auto length = static_cast<std::int32_t>(link.size());
   std::int32_t i = 0;
@@ -63,7 +62,6 @@ std::string FoldCase(std::string_view link) {
     U8_APPEND_UNSAFE(encoded, size, u_foldCase(c, U_FOLD_CASE_DEFAULT));
     folded.append(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(size));
   }
-  return folded;
 }
 
 // The part of a locale name before its code set or modifier ("de_DE.UTF-8@euro").
@@ -113,24 +111,21 @@ int TLinkList::Tag(int index) {
   return sorted_[static_cast<std::size_t>(index)].Tag;
 }
 
-// Appends the collation's sort key of the case-folded link, whose terminating
-// zero orders a key before every longer one, then the folded link itself.
-// Folding first makes links that differ only in letter case one link in every
-// locale (even where "I" and "i" are not a case pair), and the folded bytes
-// keep apart links the collation cannot tell apart, such as invalid UTF-8
-// sequences, which it reads as U+FFFD, or characters it ignores.
+// Appends the collation's sort key of the case-folded link. Folding first
+// makes links that differ only in letter case one link in every locale (even
+// where "I" and "i" are not a case pair).
 void TLinkList::AppendSortKey(std::string& keys, std::string_view link) {
   if (!collator_) collator_ = CreateCollator();
-  const std::string folded = FoldCase(link);
-  utf16_.resize(folded.size());
+  FoldCase(link, folded_);
+  utf16_.resize(folded_.size());
   std::int32_t length = 0;
   UErrorCode status = U_ZERO_ERROR;
   u_strFromUTF8WithSub(utf16_.data(), static_cast<std::int32_t>(utf16_.size()), &length,
-                       folded.data(), static_cast<std::int32_t>(folded.size()), 0xFFFD, nullptr,
+                       folded_.data(), static_cast<std::int32_t>(folded_.size()), 0xFFFD, nullptr,
                        &status);
   if (U_FAILURE(status)) length = 0;
   const std::size_t begin = keys.size();
-  std::size_t room = 16 + 2 * folded.size();
+  std::size_t room = 16 + 2 * folded_.size();
   for (;;) {
     keys.resize(begin + room);
     const auto size = static_cast<std::size_t>(
@@ -142,12 +137,27 @@ void TLinkList::AppendSortKey(std::string& keys, std::string_view link) {
     }
     room = size;
   }
-  keys += folded;
+}
+
+// Links the collation cannot tell apart (invalid UTF-8 sequences, which it
+// reads as U+FFFD, or characters it ignores) are ordered, and told apart, by
+// their folded bytes; equal ones stay in the order they were found.
+void TLinkList::BreakTies(std::vector<TKeyRef>& refs, std::size_t first, std::size_t last) {
+  std::vector<std::pair<std::string, std::size_t>> folded;  // folded link, item
+  for (std::size_t i = first; i < last; ++i) {
+    FoldCase(distinct_.Url(refs[i].Item), folded_);
+    folded.emplace_back(folded_, refs[i].Item);
+  }
+  std::sort(folded.begin(), folded.end());
+  for (std::size_t i = 0; i < folded.size(); ++i) {
+    refs[first + i].Item = folded[i].second;
+    refs[first + i].SameAsPrevious = i > 0 && folded[i].first == folded[i - 1].first;
+  }
 }
 
 void TLinkList::Sort() {
   std::string keys;  // every link's sort key, one after another
-  keys.reserve(3 * distinct_.Bytes() + 16 * distinct_.Count());
+  keys.reserve(2 * distinct_.Bytes() + 16 * distinct_.Count());
   std::vector<TKeyRef> refs;
   refs.reserve(distinct_.Count());
   for (std::size_t i = 0; i < distinct_.Count(); ++i) {
@@ -156,16 +166,21 @@ void TLinkList::Sort() {
     refs.push_back({begin, keys.size(), i});
   }
   SortByKeys(keys, refs);
-  // Equal keys come in the order their forms were found: the first stays, and
-  // the run's tag is that of the last occurrence of any of its forms.
+  for (std::size_t first = 0; first < refs.size();) {
+    std::size_t last = first + 1;
+    while (last < refs.size() && refs[last].SameAsPrevious) ++last;
+    if (last - first > 1) BreakTies(refs, first, last);
+    first = last;
+  }
+  // Equal links come in the order their forms were found: the first stays,
+  // and the link's tag is that of the last occurrence of any of its forms.
   sorted_.clear();
   sorted_.reserve(refs.size());
-  for (std::size_t i = 0; i < refs.size(); ++i) {
-    const std::size_t item = refs[i].Item;
-    if (refs[i].SameAsPrevious) {
-      sorted_.back().Tag = std::max(sorted_.back().Tag, distinct_.Tag(item));
+  for (const TKeyRef& ref : refs) {
+    if (ref.SameAsPrevious) {
+      sorted_.back().Tag = std::max(sorted_.back().Tag, distinct_.Tag(ref.Item));
     } else {
-      sorted_.push_back({&distinct_.Url(item), distinct_.Tag(item)});
+      sorted_.push_back({&distinct_.Url(ref.Item), distinct_.Tag(ref.Item)});
     }
   }
   pending_ = false;

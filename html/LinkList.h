@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "html/DistinctLinks.h"
+#include "html/KeySort.h"
 
 U_NAMESPACE_BEGIN
 class Collator;
@@ -46,11 +47,13 @@ class TLinkList {
 
   void Sort();
   void AppendSortKey(std::string& keys, std::string_view link);
+  void BreakTies(std::vector<TKeyRef>& refs, std::size_t first, std::size_t last);
 
   std::unique_ptr<icu::Collator> collator_;
   TDistinctLinks distinct_;
   std::vector<Entry> sorted_;
-  std::u16string utf16_;  // a link being collated
+  std::string folded_;    // a link being collated, case-folded
+  std::u16string utf16_;  // the same in UTF-16
   bool pending_ = false;
 };
 
