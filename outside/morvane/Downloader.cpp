@@ -27,11 +27,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// New job files arrive written in place or renamed into the folder. Of state
-// files only removals matter: the program's own rewrites are not worth a read.
+// New job files arrive written in place or renamed into the folder; a removed
+// job file withdraws its job. The state folder is not watched: the program
+// rewrites its files itself, and the rescan looks at the state of each job
+// being fetched.
 constexpr uint32_t kJobsMask =
     IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM | IN_ONLYDIR;
-constexpr uint32_t kStateMask = IN_DELETE | IN_MOVED_FROM | IN_ONLYDIR;
 
 TransferLimits LimitsOf(const Settings& settings) {
   TransferLimits limits;
@@ -80,9 +81,8 @@ Downloader::Downloader(const Settings& settings, std::ostream& out)
     : settings_(settings), folders_(settings.DataDir), out_(out), engine_(LimitsOf(settings)) {
   inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (inotify_ < 0) throw pictaro::Exception("Cannot watch the data folders");
-  jobsWatch_ = inotify_add_watch(inotify_, folders_.Jobs.c_str(), kJobsMask);
-  stateWatch_ = inotify_add_watch(inotify_, folders_.State.c_str(), kStateMask);
-  if (jobsWatch_ < 0 || stateWatch_ < 0) throw pictaro::Exception("Cannot watch the data folders");
+  if (inotify_add_watch(inotify_, folders_.Jobs.c_str(), kJobsMask) < 0)
+    throw pictaro::Exception("Cannot watch the data folders");
 }
 
 Downloader::~Downloader() { close(inotify_); }
@@ -117,13 +117,25 @@ void Downloader::Rescan() {
   std::set<std::string> present;
   for (const std::string& id : ListJobIds(folders_)) {
     present.insert(id);
-    if (engine_.Has(id) && StateFile(folders_, id).State() == kStateCancelled) {
-      settled_.insert(id);
-      Cancel(id, false);
+    if (engine_.Has(id)) {
+      CheckWithdrawn(id);
+    } else {
+      Consider(id);
     }
-    Consider(id);
   }
+  // Job files that went while no notification said so.
+  for (const std::string& id : engine_.JobIds())
+    if (!present.count(id)) Cancel(id, true);
   std::erase_if(settled_, [&](const std::string& id) { return !present.count(id); });
+}
+
+// A job being fetched whose state file went, or was set to "cancelled".
+void Downloader::CheckWithdrawn(const std::string& id) {
+  if (!platform::FileExists(folders_.StateFile(id))) return Cancel(id, true);
+  if (StateFile(folders_, id).State() == kStateCancelled) {
+    settled_.insert(id);
+    Cancel(id, false);
+  }
 }
 
 // Takes a job when it is complete and waiting, or was being fetched when an
@@ -230,13 +242,8 @@ void Downloader::ReadFolderEvents() {
       // A name moved away may only have been exchanged with its new version by
       // an atomic rewrite: the handlers look whether the file is really gone.
       const bool removed = event->mask & (IN_DELETE | IN_MOVED_FROM);
-      if (event->wd == jobsWatch_) {
-        const std::string id = JobIdOfFileName(name, ".nmj");
-        if (!id.empty()) OnJobFileEvent(id, removed);
-      } else if (event->wd == stateWatch_) {
-        const std::string id = JobIdOfFileName(name, ".nmc");
-        if (!id.empty() && removed) OnStateFileRemoved(id);
-      }
+      const std::string id = JobIdOfFileName(name, ".nmj");
+      if (!id.empty()) OnJobFileEvent(id, removed);
     }
   }
 }
@@ -244,12 +251,6 @@ void Downloader::ReadFolderEvents() {
 void Downloader::OnJobFileEvent(const std::string& id, bool removed) {
   if (!removed) return Consider(id);
   if (platform::FileExists(folders_.JobFile(id))) return;  // rewritten in place
-  settled_.erase(id);
-  if (engine_.Has(id)) Cancel(id, true);
-}
-
-void Downloader::OnStateFileRemoved(const std::string& id) {
-  if (platform::FileExists(folders_.StateFile(id))) return;  // rewritten in place
   settled_.erase(id);
   if (engine_.Has(id)) Cancel(id, true);
 }

@@ -37,7 +37,7 @@ class Downloader {
   void Cancel(const std::string& id, bool filesRemoved);
   void ReadFolderEvents();
   void OnJobFileEvent(const std::string& id, bool removed);
-  void OnStateFileRemoved(const std::string& id);
+  void CheckWithdrawn(const std::string& id);
   // A job's file that could not be written: said on standard error, and the
   // program goes on with the other jobs.
   void ReportError(const std::string& id, const pictaro::Exception& error) const;
@@ -51,8 +51,6 @@ class Downloader {
   std::set<std::string> settled_;            // jobs seen in a final state
   std::map<std::string, StateFile> states_;  // of the jobs taken
   int inotify_ = -1;
-  int jobsWatch_ = -1;
-  int stateWatch_ = -1;
 };
 
 }  // namespace morvane

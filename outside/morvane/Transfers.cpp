@@ -17,6 +17,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr long kMaxRedirects = 10;
+// Large reads: a picture of a few hundred kilobytes arrives in a few system
+// calls instead of dozens, both from the socket and into the partial file.
+constexpr long kReceiveBuffer = 256 * 1024;
 constexpr const char* kProtocols = "http,https";
 
 std::string HostOf(const std::string& url) {
@@ -116,6 +119,7 @@ CURL* MakeEasy(Transfer& transfer, const TransferLimits& limits) {
   Set(easy, CURLOPT_FAILONERROR, 1L);
   Set(easy, CURLOPT_NOSIGNAL, 1L);
   Set(easy, CURLOPT_ERRORBUFFER, transfer.ErrorBuffer);
+  Set(easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
   Set(easy, CURLOPT_WRITEFUNCTION, WriteBody);
   Set(easy, CURLOPT_WRITEDATA, &transfer);
   Set(easy, CURLOPT_PRIVATE, &transfer);
@@ -156,6 +160,13 @@ void TransferEngine::Add(const Job& job, const std::string& partialFile) {
 
 bool TransferEngine::Has(const std::string& jobId) const {
   return running_.count(jobId) || queuedHosts_.count(jobId);
+}
+
+std::vector<std::string> TransferEngine::JobIds() const {
+  std::vector<std::string> ids;
+  for (const auto& [id, host] : queuedHosts_) ids.push_back(id);
+  for (const auto& [id, transfer] : running_) ids.push_back(id);
+  return ids;
 }
 
 void TransferEngine::Cancel(const std::string& jobId) {

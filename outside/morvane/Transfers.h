@@ -49,6 +49,8 @@ class TransferEngine {
   // Drops a queued or running job; its partial file stays as it is.
   void Cancel(const std::string& jobId);
   bool Has(const std::string& jobId) const;
+  // The jobs queued or running.
+  std::vector<std::string> JobIds() const;
   bool Empty() const { return queuedHosts_.empty() && running_.empty(); }
 
   // Starts what the limits allow, waits up to timeoutMs for the network or for
