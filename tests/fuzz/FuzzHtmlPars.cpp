@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t baseLength = std::min<std::size_t>(byte(8) % 32, rest.size());
 
   pictaro::THtmlParser parser;
-  parser.SetParseTags(
-      pictaro::TParsableTagSet::FromNumber(byte(0) | byte(1) << 8 | byte(2) << 16));
+  parser.SetParseTags(pictaro::TParsableTagSet::FromNumber(byte(0) | byte(1) << 8 | byte(2) << 16));
   parser.SetAbsoluteLinks((byte(3) & 1) == 0);
   parser.SetBaseUrl(rest.substr(0, baseLength));
   parser.SetHtml(std::string(rest.substr(baseLength)));
