@@ -4,7 +4,8 @@
 // and collecting the same attributes, and against a bare memchr pass for "<"
 // (the limit). Then the link list's growth (10k against 100k distinct links,
 // n log n keeps the ratio near 12.5) and hostile pages of the sizes the crawl
-// may meet, scanned with every tag kind. Prints MB/s and the ratios at the end.
+// may meet, scanned with every tag kind. Prints the tables, then MB/s and the
+// ratios, measured again with the contenders in turn.
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
 
@@ -20,7 +21,6 @@
 #include <vector>
 
 #include "html/HtmlPars.h"
-#include "platform/Files.h"
 
 namespace {
 
@@ -74,24 +74,20 @@ bool CheckCorpus(benchmark::State& state) {
   return false;
 }
 
-void BM_Scanner(benchmark::State& state) {
-  if (!CheckCorpus(state)) return;
-  THtmlParser parser;
-  parser.SetParseTags(TParsableTagSet::FromNumber(132745));
+// One pass of each contender over the corpus.
+
+// The scanner with the crawl's settings, reading every link and tag text.
+std::size_t ScannerPass(THtmlParser& parser) {
   std::size_t links = 0;
-  for (auto _ : state) {
-    for (const Page& page : Corpus()) {
-      parser.SetBaseUrl(page.Url);
-      parser.SetHtml(page.Text);
-      for (int i = 0; i < parser.LinkCount(); ++i) {
-        benchmark::DoNotOptimize(parser.LinkUrl(i).size() + parser.LinkTag(i).size());
-        ++links;
-      }
+  for (const Page& page : Corpus()) {
+    parser.SetBaseUrl(page.Url);
+    parser.SetHtml(page.Text);
+    for (int i = 0; i < parser.LinkCount(); ++i) {
+      benchmark::DoNotOptimize(parser.LinkUrl(i).size() + parser.LinkTag(i).size());
+      ++links;
     }
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * CorpusBytes()));
-  state.counters["links/page"] =
-      static_cast<double>(links) / static_cast<double>(state.iterations() * Corpus().size());
+  return links;
 }
 
 // The attributes the crawl's tag set records, by element.
@@ -118,36 +114,57 @@ void CollectLinks(const GumboNode* node, std::vector<std::string>& links) {
   }
 }
 
-void BM_Gumbo(benchmark::State& state) {
-  if (!CheckCorpus(state)) return;
-  std::vector<std::string> links;
-  for (auto _ : state) {
-    for (const Page& page : Corpus()) {
-      links.clear();
-      GumboOutput* output =
-          gumbo_parse_with_options(&kGumboDefaultOptions, page.Text.data(), page.Text.size());
-      CollectLinks(output->root, links);
-      gumbo_destroy_output(&kGumboDefaultOptions, output);
-      benchmark::DoNotOptimize(links.data());
+std::size_t GumboPass() {
+  std::size_t links = 0;
+  std::vector<std::string> pageLinks;
+  for (const Page& page : Corpus()) {
+    pageLinks.clear();
+    GumboOutput* output =
+        gumbo_parse_with_options(&kGumboDefaultOptions, page.Text.data(), page.Text.size());
+    CollectLinks(output->root, pageLinks);
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    links += pageLinks.size();
+  }
+  return links;
+}
+
+std::size_t MemchrPass() {
+  std::size_t tags = 0;
+  for (const Page& page : Corpus()) {
+    const char* at = page.Text.data();
+    const char* end = at + page.Text.size();
+    while ((at = static_cast<const char*>(std::memchr(at, '<', end - at))) != nullptr) {
+      ++at;
+      ++tags;
     }
   }
+  return tags;
+}
+
+THtmlParser& CrawlParser() {
+  static THtmlParser parser;
+  parser.SetParseTags(TParsableTagSet::FromNumber(132745));
+  return parser;
+}
+
+void BM_Scanner(benchmark::State& state) {
+  if (!CheckCorpus(state)) return;
+  std::size_t links = 0;
+  for (auto _ : state) links += ScannerPass(CrawlParser());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * CorpusBytes()));
+  state.counters["links/page"] =
+      static_cast<double>(links) / static_cast<double>(state.iterations() * Corpus().size());
+}
+
+void BM_Gumbo(benchmark::State& state) {
+  if (!CheckCorpus(state)) return;
+  for (auto _ : state) benchmark::DoNotOptimize(GumboPass());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * CorpusBytes()));
 }
 
 void BM_Memchr(benchmark::State& state) {
   if (!CheckCorpus(state)) return;
-  for (auto _ : state) {
-    std::size_t tags = 0;
-    for (const Page& page : Corpus()) {
-      const char* at = page.Text.data();
-      const char* end = at + page.Text.size();
-      while ((at = static_cast<const char*>(std::memchr(at, '<', end - at))) != nullptr) {
-        ++at;
-        ++tags;
-      }
-    }
-    benchmark::DoNotOptimize(tags);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(MemchrPass());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * CorpusBytes()));
 }
 
@@ -184,22 +201,12 @@ double ThreadCpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// Best processor time of one scan of each page, the pages taken in turn round
-// after round, so that both meet the same disturbances from other work.
-std::vector<double> BestScanSeconds(const std::vector<std::string>& pages, int rounds) {
-  std::vector<double> best(pages.size(), 1e9);
-  THtmlParser parser;
-  parser.SetParseTags(TParsableTagSet::FromNumber(132745));
+// The links of one page under the crawl's settings.
+int ScanOnce(const std::string& page) {
+  THtmlParser& parser = CrawlParser();
   parser.SetBaseUrl("http://pictures.example.org/index.html");
-  for (int round = 0; round < rounds; ++round) {
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-      const double start = ThreadCpuSeconds();
-      parser.SetHtml(pages[i]);
-      benchmark::DoNotOptimize(parser.LinkCount());
-      best[i] = std::min(best[i], ThreadCpuSeconds() - start);
-    }
-  }
-  return best;
+  parser.SetHtml(page);
+  return parser.LinkCount();
 }
 
 void BM_DistinctLinks(benchmark::State& state) {
@@ -250,65 +257,52 @@ void BM_Hostile(benchmark::State& state) {
   ScanPage(state, page, TParsableTagSet::All());
 }
 
-// Repeated runs: the ratios take each one's fastest, the least disturbed by
-// other work on the machine.
-BENCHMARK(BM_Scanner)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(3);
-BENCHMARK(BM_Gumbo)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(3);
-BENCHMARK(BM_Memchr)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(3);
+BENCHMARK(BM_Scanner)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_Gumbo)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_Memchr)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_DistinctLinks)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_Hostile)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Keeps for the ratios each benchmark's best processor time per iteration and
-// throughput (also from processor time) over its repetitions.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred || run.iterations == 0 || run.run_type != Run::RT_Iteration) continue;
-      Result& result = results[run.benchmark_name()];
-      const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
-      if (result.Seconds > 0 && result.Seconds <= seconds) continue;
-      result.Seconds = seconds;
-      const auto bytes = run.counters.find("bytes_per_second");
-      if (bytes != run.counters.end()) result.BytesPerSecond = bytes->second.value;
-    }
+// The ratios, each from the best processor time of its contenders measured in
+// turn, round after round, so that they meet the same disturbances from other
+// work on the machine.
+template <typename... Passes>
+std::vector<double> BestSeconds(int rounds, Passes... passes) {
+  std::vector<double> best(sizeof...(passes), 1e9);
+  for (int round = 0; round < rounds; ++round) {
+    std::size_t i = 0;
+    (
+        [&] {
+          const double start = ThreadCpuSeconds();
+          benchmark::DoNotOptimize(passes());
+          best[i] = std::min(best[i], ThreadCpuSeconds() - start);
+          ++i;
+        }(),
+        ...);
   }
+  return best;
+}
 
-  struct Result {
-    double Seconds = 0;
-    double BytesPerSecond = 0;
-  };
-  std::map<std::string, Result> results;
-};
-
-void PrintRatios(const RatioReporter& reporter) {
-  const auto find = [&](const std::string& prefix) -> const RatioReporter::Result* {
-    for (const auto& [name, result] : reporter.results) {
-      if (name.rfind(prefix, 0) == 0) return &result;
-    }
-    return nullptr;
-  };
-  const auto* scanner = find("BM_Scanner");
-  const auto* gumbo = find("BM_Gumbo");
-  const auto* memchrPass = find("BM_Memchr");
-  std::printf("\ncorpus: %zu pages, %.1f MB from %s\n", Corpus().size(),
-              static_cast<double>(CorpusBytes()) / 1e6, CorpusDir().c_str());
-  if (scanner && gumbo && memchrPass) {
-    std::printf("scanner %.0f MB/s, gumbo %.0f MB/s, memchr %.0f MB/s\n",
-                scanner->BytesPerSecond / 1e6, gumbo->BytesPerSecond / 1e6,
-                memchrPass->BytesPerSecond / 1e6);
-    std::printf("scanner / gumbo: %.1fx (goal at least 5x)\n",
-                scanner->BytesPerSecond / gumbo->BytesPerSecond);
-    std::printf("memchr / scanner: %.1fx (aim: within 10x)\n",
-                memchrPass->BytesPerSecond / scanner->BytesPerSecond);
+void PrintRatios() {
+  if (!Corpus().empty()) {
+    const auto corpus = BestSeconds(
+        3, [] { return ScannerPass(CrawlParser()); }, GumboPass, MemchrPass);
+    const double megabytes = static_cast<double>(CorpusBytes()) / 1e6;
+    std::printf("\ncorpus: %zu pages, %.1f MB from %s (best of 3, in turn)\n", Corpus().size(),
+                megabytes, CorpusDir().c_str());
+    std::printf("scanner %.0f MB/s, gumbo %.0f MB/s, memchr %.0f MB/s\n", megabytes / corpus[0],
+                megabytes / corpus[1], megabytes / corpus[2]);
+    std::printf("scanner / gumbo: %.1fx (goal at least 5x)\n", corpus[1] / corpus[0]);
+    std::printf("memchr / scanner: %.1fx (aim: within 10x)\n", corpus[0] / corpus[2]);
   }
-  const std::vector<double> best =
-      BestScanSeconds({DistinctLinksPage(10'000), DistinctLinksPage(100'000)}, 15);
+  const std::string small = DistinctLinksPage(10'000);
+  const std::string large = DistinctLinksPage(100'000);
+  const auto growth = BestSeconds(
+      15, [&small] { return ScanOnce(small); }, [&large] { return ScanOnce(large); });
   std::printf(
       "10k links %.1f ms, 100k links %.1f ms (best of 15, in turn): ratio %.1f (must "
       "stay under 15)\n",
-      best[0] * 1e3, best[1] * 1e3, best[1] / best[0]);
+      growth[0] * 1e3, growth[1] * 1e3, growth[1] / growth[0]);
 }
 
 }  // namespace
@@ -316,9 +310,8 @@ void PrintRatios(const RatioReporter& reporter) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintRatios(reporter);
+  benchmark::RunSpecifiedBenchmarks();
+  PrintRatios();
   benchmark::Shutdown();
   return 0;
 }
