@@ -410,6 +410,7 @@ TEST(HtmlParserTest, BadInputFinishes) {
     int Links;
   };
   const BadCase cases[] = {
+      {"LargePage", Repeat("<p>Text <a href=\"a.html\">x</a> <img src=\"i.gif\">\r\n", 160'000), 2},
       {"MillionLessThan", std::string(1'000'000, '<'), 0},
       {"OneTagOfManyAttributes", "<x" + Repeat(" <", 300'000) + "><img src=a.gif>", 1},
       {"ManyOccurrencesOfOneAttribute", "<img" + Repeat(" src=a.gif", 100'000) + ">", 1},
