@@ -164,13 +164,11 @@ void Downloader::Take(const Job& job, StateFile state) {
     return Fail(job, state, "LocalFile holds control characters");
   if (!IsFolder(job.LocalFolder))
     return Fail(job, state, "LocalFolder is not an existing folder's full path");
-  const std::string partial = folders_.PartialFile(job.Id);
-  if (state.State() == kStateQueued) {
-    platform::DeleteFileIfExists(partial);  // bytes of some other run are not this job's
-    state.Write(kStateFetching);
-  }
+  // Bytes left in a partial file are this job's only when a run was fetching it.
+  const bool resume = state.State() == kStateFetching;
+  if (!resume) state.Write(kStateFetching);
   states_.insert_or_assign(job.Id, std::move(state));
-  engine_.Add(job, partial);
+  engine_.Add(job, folders_.PartialFile(job.Id), resume);
 }
 
 void Downloader::Finish(const TransferResult& result) {

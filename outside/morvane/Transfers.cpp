@@ -1,13 +1,12 @@
 #include "outside/morvane/Transfers.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 
+#include "outside/morvane/PartialFile.h"
 #include "platform/Exception.h"
 
 namespace morvane {
@@ -17,9 +16,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr long kMaxRedirects = 10;
-// Large reads: a picture of a few hundred kilobytes arrives in a few system
-// calls instead of dozens, both from the socket and into the partial file.
-constexpr long kReceiveBuffer = 256 * 1024;
 constexpr const char* kProtocols = "http,https";
 
 std::string HostOf(const std::string& url) {
@@ -39,12 +35,12 @@ std::string HostOf(const std::string& url) {
 
 struct Transfer {
   Job Task;
-  std::string PartialFile;
+  std::string PartialPath;
   std::string Host;
+  bool Resume = false;
   CURL* Easy = nullptr;
-  int Fd = -1;
-  std::uint64_t ResumeFrom = 0;
-  std::uint64_t Received = 0;
+  PartialFile File;
+  std::uint64_t ResumeFrom = 0;  // bytes the file held when the transfer started
   std::uint64_t MaxFileSize = 0;
   bool OverCap = false;
   bool Restarted = false;
@@ -54,7 +50,6 @@ struct Transfer {
 
   ~Transfer() {
     if (Easy) curl_easy_cleanup(Easy);
-    if (Fd >= 0) close(Fd);
   }
 };
 
@@ -64,33 +59,15 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const size_t length = size * count;
   if (!transfer.WriteError.empty()) return 0;
-  if (transfer.ResumeFrom + transfer.Received + length > transfer.MaxFileSize) {
+  if (transfer.File.Size() + length > transfer.MaxFileSize) {
     transfer.OverCap = true;
     return 0;
   }
-  size_t done = 0;
-  while (done < length) {
-    const ssize_t n = write(transfer.Fd, data + done, length - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      transfer.WriteError = std::string("Cannot write the partial file: ") + std::strerror(errno);
-      return 0;
-    }
-    done += static_cast<size_t>(n);
+  if (!transfer.File.Append(data, length)) {
+    transfer.WriteError = std::string("Cannot write the partial file: ") + std::strerror(errno);
+    return 0;
   }
-  transfer.Received += length;
   return length;
-}
-
-// Opens the partial file for appending; what it already holds is where the
-// transfer resumes.
-bool OpenPartial(Transfer& transfer) {
-  transfer.Fd = open(transfer.PartialFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (transfer.Fd < 0) return false;
-  struct stat info {};
-  if (fstat(transfer.Fd, &info) != 0) return false;
-  transfer.ResumeFrom = static_cast<std::uint64_t>(info.st_size);
-  return true;
 }
 
 template <typename T>
@@ -119,7 +96,6 @@ CURL* MakeEasy(Transfer& transfer, const TransferLimits& limits) {
   Set(easy, CURLOPT_FAILONERROR, 1L);
   Set(easy, CURLOPT_NOSIGNAL, 1L);
   Set(easy, CURLOPT_ERRORBUFFER, transfer.ErrorBuffer);
-  Set(easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
   Set(easy, CURLOPT_WRITEFUNCTION, WriteBody);
   Set(easy, CURLOPT_WRITEDATA, &transfer);
   Set(easy, CURLOPT_PRIVATE, &transfer);
@@ -148,10 +124,11 @@ TransferEngine::~TransferEngine() {
   curl_multi_cleanup(multi_);
 }
 
-void TransferEngine::Add(const Job& job, const std::string& partialFile) {
+void TransferEngine::Add(const Job& job, const std::string& partialFile, bool resume) {
   auto transfer = std::make_unique<Transfer>();
   transfer->Task = job;
-  transfer->PartialFile = partialFile;
+  transfer->PartialPath = partialFile;
+  transfer->Resume = resume;
   transfer->Host = HostOf(job.Url);
   transfer->MaxFileSize = limits_.MaxFileSize;
   queuedHosts_[job.Id] = transfer->Host;
@@ -205,9 +182,9 @@ void TransferEngine::StartQueued() {
 
 void TransferEngine::Start(std::unique_ptr<Transfer> transfer) {
   transfer->Started = Clock::now();
-  if (!OpenPartial(*transfer)) {
+  if (!transfer->File.Open(transfer->PartialPath, transfer->Resume))
     transfer->WriteError = std::string("Cannot open the partial file: ") + std::strerror(errno);
-  }
+  transfer->ResumeFrom = transfer->File.Size();
   MakeEasy(*transfer, limits_);
   Transfer& started = *transfer;
   running_[transfer->Task.Id] = std::move(transfer);
@@ -220,9 +197,9 @@ void TransferEngine::Restart(Transfer& transfer) {
   curl_multi_remove_handle(multi_, transfer.Easy);
   curl_easy_cleanup(transfer.Easy);
   transfer.Easy = nullptr;
-  if (ftruncate(transfer.Fd, 0) != 0) transfer.WriteError = std::strerror(errno);
+  if (!transfer.File.Truncate())
+    transfer.WriteError = std::string("Cannot write the partial file: ") + std::strerror(errno);
   transfer.ResumeFrom = 0;
-  transfer.Received = 0;
   transfer.Restarted = true;
   MakeEasy(transfer, limits_);
   curl_multi_add_handle(multi_, transfer.Easy);
@@ -232,7 +209,7 @@ TransferResult TransferEngine::Finish(Transfer& transfer, CURLcode code) {
   TransferResult result;
   result.Task = transfer.Task;
   curl_easy_getinfo(transfer.Easy, CURLINFO_RESPONSE_CODE, &result.HttpStatus);
-  result.Bytes = transfer.ResumeFrom + transfer.Received;
+  result.Bytes = transfer.File.Size();
   result.Seconds = std::chrono::duration<double>(Clock::now() - transfer.Started).count();
   if (transfer.OverCap || code == CURLE_FILESIZE_EXCEEDED) {
     result.Error = pictaro::Format("Larger than the limit of %llu bytes",
@@ -243,13 +220,11 @@ TransferResult TransferEngine::Finish(Transfer& transfer, CURLcode code) {
     result.Error = transfer.ErrorBuffer[0] ? transfer.ErrorBuffer : curl_easy_strerror(code);
   } else if (result.HttpStatus < 200 || result.HttpStatus >= 300) {
     result.Error = pictaro::Format("Unexpected HTTP status %ld", result.HttpStatus);
-  } else if (close(transfer.Fd) != 0) {
+  } else if (!transfer.File.Close()) {
     result.Error = std::string("Cannot write the partial file: ") + std::strerror(errno);
   } else {
     result.Ok = true;
   }
-  if (transfer.Fd >= 0 && !result.Ok) close(transfer.Fd);
-  transfer.Fd = -1;
   return result;
 }
 

@@ -44,8 +44,9 @@ class TransferEngine {
   TransferEngine(const TransferEngine&) = delete;
   TransferEngine& operator=(const TransferEngine&) = delete;
 
-  // Queues a job; it resumes from partialFile when that already holds bytes.
-  void Add(const Job& job, const std::string& partialFile);
+  // Queues a job. With resume, it goes on from what partialFile already holds;
+  // otherwise it starts with an empty file.
+  void Add(const Job& job, const std::string& partialFile, bool resume);
   // Drops a queued or running job; its partial file stays as it is.
   void Cancel(const std::string& jobId);
   bool Has(const std::string& jobId) const;

@@ -82,7 +82,8 @@ Site::Site() {
   Redirect(server_, "/loop", "/loop");
   Redirect(server_, "/tofile", "file:///etc/passwd");
   Redirect(server_, "/toftp", "ftp://127.0.0.1:21/x.jpg");
-  server_.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+  server_.Get("/stall", [this, record](const httplib::Request& req, httplib::Response& res) {
+    record(req);
     res.set_content_provider("image/jpeg", [this](size_t offset, httplib::DataSink& sink) {
       if (offset == 0) return sink.write("0123456789", 10);
       const auto giveUp = std::chrono::steady_clock::now() + 10s;

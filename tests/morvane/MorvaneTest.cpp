@@ -173,7 +173,8 @@ TEST(Morvane, WithdrawnJobIsCancelledAndLeavesNothing) {
     nm.Start({"--rescan-seconds", "1"});
     const std::string folder = nm.Folder("pictures");
     const std::string id = nm.Submit({site.Url("/stall"), "stall.jpg", folder, ""});
-    ASSERT_TRUE(Morvane::WaitFor([&] { return SizeOf(nm.PartialFile(id)) > 0; }));
+    ASSERT_TRUE(Morvane::WaitFor([&] { return !site.RangesOf("/stall").empty(); }));
+    EXPECT_TRUE(platform::FileExists(nm.PartialFile(id)));
     switch (way) {
       case Way::RemoveJobFile:
         unlink(nm.JobFile(id).c_str());
