@@ -2,12 +2,11 @@
 // listing pass, page text, atomic write) against a bare pass that lists the same
 // folder twice and writes a file of the same size with plain writes.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
+#include "bench/TimesReporter.h"
 #include "gallery/Indexer.h"
 #include "platform/Files.h"
 #include "tests/TempDir.h"
@@ -71,24 +70,14 @@ void ListTwiceAndWrite(benchmark::State& state) {
 }
 BENCHMARK(ListTwiceAndWrite)->Unit(benchmark::kMicrosecond);
 
-// Collects the time per iteration of every run, to print the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-  }
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  pictaro::bench::TimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double page = reporter.seconds["MakeIndexPageOf1000"];
-  const double bare = reporter.seconds["ListTwiceAndWrite"];
+  const double page = reporter.RealSeconds("MakeIndexPageOf1000") * 1e6;
+  const double bare = reporter.RealSeconds("ListTwiceAndWrite") * 1e6;
   if (page > 0 && bare > 0) {
     std::printf("MakeIndexPage of %d pictures: %.0f us; two listings and a plain write: %.0f us\n",
                 kPictures, page, bare);

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 
+#include "bench/TimesReporter.h"
 #include "jobs/NMJobs.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
@@ -108,29 +108,19 @@ void Submit300Jobs(benchmark::State& state) {
 }
 BENCHMARK(Submit300Jobs)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Collects the time per iteration of every run, to print the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-  }
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  pictaro::bench::TimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double submit = reporter.seconds["SubmitPictureJob"];
-  const double plain = reporter.seconds["PlainWritesOfTheSameFiles"];
+  const double submit = reporter.RealSeconds("SubmitPictureJob");
+  const double plain = reporter.RealSeconds("PlainWritesOfTheSameFiles");
   if (submit > 0 && plain > 0) {
     std::printf("Submit of a picture job / plain writes of its two files: %.1fx (goal <= 10x)\n",
                 submit / plain);
   }
-  const double jobs300 = reporter.seconds["Submit300Jobs/iterations:5"];
+  const double jobs300 = reporter.RealSeconds("Submit300Jobs") * 1e3;
   if (jobs300 > 0) std::printf("300 jobs created and submitted: %.0f ms\n", jobs300);
   benchmark::Shutdown();
   return 0;

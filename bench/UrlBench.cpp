@@ -11,7 +11,6 @@
 // allocations ours makes per URL.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,13 +18,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bench/AllocationCount.h"
+#include "bench/TimesReporter.h"
 #include "html/AbsUrl.h"
 #include "html/Url.h"
 
@@ -194,36 +193,16 @@ BENCHMARK(ParseCompose_Curl)->Unit(benchmark::kMillisecond);
 BENCHMARK(Resolve_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(Resolve_Curl)->Unit(benchmark::kMillisecond);
 
-// Keeps the CPU time per iteration of every run, for the ratios printed at the
-// end; CPU time, as the benchmark may share the machine with other work.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration) seconds_[run.run_name.function_name] = Seconds(run);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void PrintRatio(const char* what, const std::string& ours, const std::string& peer,
-                  size_t urls) const {
-    const auto o = seconds_.find(ours);
-    const auto p = seconds_.find(peer);
-    if (o == seconds_.end() || p == seconds_.end()) return;
-    const double perUrl = 1e9 / static_cast<double>(urls);
-    std::printf("%-8s ours %7.1f ns/url   libcurl %7.1f ns/url   libcurl/ours %5.1fx  (%zu urls)\n",
-                what, o->second * perUrl, p->second * perUrl, p->second / o->second, urls);
-  }
-
- private:
-  static double Seconds(const Run& run) {
-    return run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-  }
-
-  std::map<std::string, double> seconds_;
-};
+// Ratios from CPU time, as the benchmark may share the machine with other work.
+void PrintRatio(const pictaro::bench::TimesReporter& reporter, const char* what,
+                const std::string& ours, const std::string& peer, size_t urls) {
+  const double o = reporter.CpuSeconds(ours);
+  const double p = reporter.CpuSeconds(peer);
+  if (o <= 0 || p <= 0) return;
+  const double perUrl = 1e9 / static_cast<double>(urls);
+  std::printf("%-8s ours %7.1f ns/url   libcurl %7.1f ns/url   libcurl/ours %5.1fx  (%zu urls)\n",
+              what, o * perUrl, p * perUrl, p / o, urls);
+}
 
 }  // namespace
 
@@ -239,11 +218,11 @@ int main(int argc, char** argv) {
   std::printf("%zu pages, %zu links, %zu absolute URLs\n", corpus.Bases.size(), corpus.Links.size(),
               corpus.AbsoluteUrls.size());
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  pictaro::bench::TimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("parse", "ParseCompose_Ours", "ParseCompose_Curl",
+  PrintRatio(reporter, "parse", "ParseCompose_Ours", "ParseCompose_Curl",
                       corpus.AbsoluteUrls.size());
-  reporter.PrintRatio("resolve", "Resolve_Ours", "Resolve_Curl", corpus.Links.size());
+  PrintRatio(reporter, "resolve", "Resolve_Ours", "Resolve_Curl", corpus.Links.size());
   for (CURLU* handle : corpus.BaseHandles) curl_url_cleanup(handle);
   curl_global_cleanup();
   return 0;
