@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "jobs/NMJobs.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
@@ -312,6 +313,40 @@ TEST(Morvane, RegistersHoldsItsWindowClassAndStopsCleanly) {
   nm.Signal(SIGINT);
   EXPECT_EQ(nm.Wait(), 0);
   EXPECT_FALSE(platform::FindWindow("TBasket"));
+}
+
+// The other side of the boundary: the program that submits jobs finds this one
+// through the registry, and its jobs are fetched, delivered and deleted.
+TEST(Morvane, ServesTheSubmittingProgramsJobs) {
+  Site site;
+  Morvane nm;
+  nm.Start(kQuickOptions);
+  ASSERT_TRUE(Morvane::WaitFor([] { return platform::FindWindow("TBasket"); }));
+  EXPECT_EQ(pictaro::GetNMExePath(), nm.Dir() + "/morvane");
+  EXPECT_EQ(pictaro::GetJobsDir(), nm.Dir() + "/Data/Jobs/");
+
+  const std::string temp = nm.Folder("Temp");
+  const std::string pictures = nm.Folder("Projects/p");
+  pictaro::TNMJob page("p");
+  page.Url = site.Url("/page.htm");
+  page.LocalFolder = temp;
+  page.Submit();
+  pictaro::TNMJob picture("p");
+  picture.Url = site.Url("/pic.jpg");
+  picture.LocalFolder = pictures;
+  picture.LocalFile = "pic.jpg";
+  picture.Submit();
+
+  for (const auto* job : {&page, &picture})
+    EXPECT_TRUE(Morvane::WaitFor([&] { return pictaro::GetJobState(job->JobId) == 8; }));
+  EXPECT_EQ(FilesIn(temp), std::vector<std::string>{page.JobId + ".htm"});
+  EXPECT_TRUE(SameBytes(Read(pictures + "pic.jpg"), Bytes(100000, 'p')));
+
+  pictaro::DeleteJob(picture.JobId);
+  for (const std::string& file : {nm.JobFile(picture.JobId), nm.StateFile(picture.JobId),
+                                  nm.LogFile(picture.JobId), nm.PartialFile(picture.JobId)})
+    EXPECT_FALSE(platform::FileExists(file)) << file;
+  EXPECT_EQ(pictaro::GetJobState(picture.JobId), 100);
 }
 
 }  // namespace
