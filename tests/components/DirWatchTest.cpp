@@ -16,12 +16,14 @@
 
 #include "components/DirWatch.h"
 #include "platform/Prompt.h"
+#include "tests/FileBytes.h"
 #include "tests/TempDir.h"
 
 namespace pictaro {
 namespace {
 
 using test::TempDir;
+using test::WriteBytes;
 using namespace std::chrono_literals;
 
 class QtEnvironment : public testing::Environment {
@@ -71,10 +73,6 @@ std::set<std::string> ThreadIds() {
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
     ids.insert(entry.path().filename());
   return ids;
-}
-
-void Touch(const std::string& path, const std::string& bytes = "") {
-  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 class RecordingPrompter : public platform::Prompter {
@@ -144,10 +142,10 @@ TEST_F(DirWatchTest, OnlyAChangedSettingRestartsTheWorker) {
 }
 
 TEST_F(DirWatchTest, CreateAndRenameRaiseFileNameChangedWriteDoesNot) {
-  Touch(dir / "old.jpg", "x");
+  WriteBytes(dir / "old.jpg", "x");
   watch.SetActive(true);
 
-  Touch(dir / "new.jpg");
+  WriteBytes(dir / "new.jpg");
   ASSERT_TRUE(ProcessUntil([&] { return fileEvents == 1; }));
   ASSERT_EQ(rename((dir / "new.jpg").c_str(), (dir / "renamed.jpg").c_str()), 0);
   ASSERT_TRUE(ProcessUntil([&] { return fileEvents == 2; }));
@@ -163,7 +161,7 @@ TEST_F(DirWatchTest, OtherKindsReachTheirOwnEvents) {
   watch.OnAttributesChanged = [&](TDirWatch*) { ++attributes; };
   watch.OnSizeChanged = [&](TDirWatch*) { ++sizes; };
   watch.OnLastWriteChanged = [&](TDirWatch*) { ++writes; };
-  Touch(dir / "a.jpg");
+  WriteBytes(dir / "a.jpg");
   watch.SetActive(true);
 
   std::ofstream(dir / "a.jpg", std::ios::app) << "grown";
@@ -183,7 +181,7 @@ TEST_F(DirWatchTest, SubFolders) {
     watch.SetWatchSubtree(subtree);
     watch.SetActive(true);
     fileEvents = 0;
-    Touch(dir / ("sub/" + std::to_string(subtree) + ".jpg"));
+    WriteBytes(dir / ("sub/" + std::to_string(subtree) + ".jpg"));
     WaitForMarker();
     EXPECT_EQ(fileEvents, subtree ? 1 : 0);
   }
@@ -192,7 +190,7 @@ TEST_F(DirWatchTest, SubFolders) {
   mkdir((dir / "later").c_str(), 0755);
   ASSERT_TRUE(ProcessUntil([&] { return dirEvents > before; }));
   fileEvents = 0;
-  Touch(dir / "later/a.jpg");
+  WriteBytes(dir / "later/a.jpg");
   ASSERT_TRUE(ProcessUntil([&] { return fileEvents == 1; }));
 }
 
@@ -201,7 +199,7 @@ TEST_F(DirWatchTest, ActivatingTwiceMakesOneWorker) {
   watch.SetActive(true);
   watch.SetActive(true);
   EXPECT_EQ(Threads(), threads + 1);
-  Touch(dir / "a.jpg");
+  WriteBytes(dir / "a.jpg");
   WaitForMarker();
   EXPECT_EQ(fileEvents, 1);
   watch.SetActive(false);
@@ -215,12 +213,12 @@ TEST_F(DirWatchTest, ChangesDuringTheHandlerGiveOneMoreEvent) {
     EXPECT_FALSE(inHandler);
     inHandler = true;
     if (++fileEvents == 1) {
-      for (int i = 0; i < 50; ++i) Touch(dir / (std::to_string(i) + ".jpg"));
+      for (int i = 0; i < 50; ++i) WriteBytes(dir / (std::to_string(i) + ".jpg"));
     }
     inHandler = false;
   };
   watch.SetActive(true);
-  Touch(dir / "first.jpg");
+  WriteBytes(dir / "first.jpg");
   ASSERT_TRUE(ProcessUntil([&] { return fileEvents == 2; }));
   WaitForMarker();
   EXPECT_EQ(fileEvents, 2);
@@ -231,15 +229,15 @@ TEST_F(DirWatchTest, PathChangeWhileActiveWatchesTheNewFolder) {
   watch.SetActive(true);
   watch.SetPathName(other.Path() + "/");
   EXPECT_TRUE(watch.Active());
-  Touch(dir / "old-folder.jpg");
-  Touch(other / "new-folder.jpg");
+  WriteBytes(dir / "old-folder.jpg");
+  WriteBytes(other / "new-folder.jpg");
   ASSERT_TRUE(ProcessUntil([&] { return fileEvents == 1; }));
   ProcessQueued();
   EXPECT_EQ(fileEvents, 1);
 }
 
 TEST_F(DirWatchTest, FailuresReportTheErrorAndEndInactive) {
-  Touch(dir / "plain-file");
+  WriteBytes(dir / "plain-file");
   const struct {
     std::string path;
     bool suppress;
@@ -291,11 +289,11 @@ TEST_F(DirWatchTest, DeactivatingInTheHandlerWithAChangePending) {
   const size_t threads = Threads(), fds = OpenFds();
   watch.OnFileNameChanged = [&](TDirWatch*) {
     ++fileEvents;
-    Touch(dir / "pending.jpg");
+    WriteBytes(dir / "pending.jpg");
     watch.SetActive(false);
   };
   watch.SetActive(true);
-  Touch(dir / "a.jpg");
+  WriteBytes(dir / "a.jpg");
   ASSERT_TRUE(ProcessUntil([&] { return fileEvents == 1; }));
   EXPECT_FALSE(watch.Active());
   ProcessQueued();
@@ -312,7 +310,7 @@ TEST_F(DirWatchTest, DeactivatingWithAChangeOnItsWayRaisesNothing) {
   // before its read, before its hand-over, or queued for the main thread.
   for (int round = 0; round < 40; ++round) {
     watch.SetActive(true);
-    Touch(dir / (std::to_string(round) + ".jpg"));
+    WriteBytes(dir / (std::to_string(round) + ".jpg"));
     const auto until = std::chrono::steady_clock::now() + round * 25us;
     while (std::chrono::steady_clock::now() < until) std::this_thread::yield();
     watch.SetActive(false);
@@ -331,7 +329,7 @@ TEST_F(DirWatchTest, DestroyingAnActiveWatcherStopsIt) {
     local.SetPathName(dir.Path());
     local.OnFileNameChanged = [&](TDirWatch*) { ++fileEvents; };
     local.SetActive(true);
-    Touch(dir / "a.jpg");
+    WriteBytes(dir / "a.jpg");
   }
   ProcessQueued();
   EXPECT_EQ(fileEvents, 0);

@@ -7,22 +7,15 @@
 #include <algorithm>
 #include <fstream>
 
+#include "tests/FileBytes.h"
 #include "tests/TempDir.h"
 
 namespace pictaro::platform {
 namespace {
 
 using test::TempDir;
-
-void Touch(const std::string& path, const std::string& bytes = "") {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string Read(const std::string& path) {
-  std::string bytes;
-  EXPECT_TRUE(ReadWholeFile(path, bytes)) << path;
-  return bytes;
-}
+using test::ReadBytes;
+using test::WriteBytes;
 
 TEST(Files, ExtractFileExt) {
   const struct {
@@ -75,8 +68,8 @@ TEST(Files, ExecutableDirHoldsTheTest) {
 
 TEST(Files, ListDirectoryLeavesOutHiddenAndSystemEntries) {
   TempDir dir;
-  Touch(dir / "Photo.JPG", "12345");
-  Touch(dir / ".hidden.jpg");
+  WriteBytes(dir / "Photo.JPG", "12345");
+  WriteBytes(dir / ".hidden.jpg");
   mkdir((dir / "sub").c_str(), 0755);
   ASSERT_EQ(symlink((dir / "Photo.JPG").c_str(), (dir / "link.jpg").c_str()), 0);
   ASSERT_EQ(symlink("/nowhere", (dir / "dangling.jpg").c_str()), 0);
@@ -100,7 +93,7 @@ TEST(Files, ListDirectoryLeavesOutHiddenAndSystemEntries) {
 
 TEST(Files, DeleteFileIfExists) {
   TempDir dir;
-  Touch(dir / "a");
+  WriteBytes(dir / "a");
   EXPECT_TRUE(DeleteFileIfExists(dir / "a"));
   EXPECT_FALSE(FileExists(dir / "a"));
   EXPECT_TRUE(DeleteFileIfExists(dir / "a"));  // missing is no error
@@ -110,14 +103,14 @@ TEST(Files, DeleteFileIfExists) {
 
 TEST(Files, RenameNeverReplaces) {
   TempDir dir;
-  Touch(dir / "from", "new");
-  Touch(dir / "to", "old");
+  WriteBytes(dir / "from", "new");
+  WriteBytes(dir / "to", "old");
   EXPECT_FALSE(RenameNoReplace(dir / "from", dir / "to"));
   EXPECT_EQ(errno, EEXIST);
-  EXPECT_EQ(Read(dir / "to"), "old");
-  EXPECT_EQ(Read(dir / "from"), "new");
+  EXPECT_EQ(ReadBytes(dir / "to"), "old");
+  EXPECT_EQ(ReadBytes(dir / "from"), "new");
   EXPECT_TRUE(RenameNoReplace(dir / "from", dir / "fresh"));
-  EXPECT_EQ(Read(dir / "fresh"), "new");
+  EXPECT_EQ(ReadBytes(dir / "fresh"), "new");
   EXPECT_FALSE(FileExists(dir / "from"));
 }
 
@@ -126,11 +119,11 @@ TEST(Files, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile) {
   for (const bool durable : {false, true}) {
     ASSERT_TRUE(WriteFileAtomic(dir / "Project.dat", "first version", durable));
     ASSERT_TRUE(WriteFileAtomic(dir / "Project.dat", "second", durable));
-    EXPECT_EQ(Read(dir / "Project.dat"), "second");
+    EXPECT_EQ(ReadBytes(dir / "Project.dat"), "second");
   }
   std::string bytes(3 << 20, 'x');
   ASSERT_TRUE(WriteFileAtomic(dir / "big", bytes));
-  EXPECT_EQ(Read(dir / "big"), bytes);
+  EXPECT_EQ(ReadBytes(dir / "big"), bytes);
   // Only the two files: no temporary file is left behind, hidden or not.
   int count = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) ++count;
@@ -143,14 +136,14 @@ TEST(Files, FailedAtomicWriteKeepsThePreviousFile) {
   EXPECT_FALSE(WriteFileAtomic(dir / "missing/Project.dat", "x"));
   // A folder where the file should be: the rename fails, nothing is left.
   mkdir((dir / "taken").c_str(), 0755);
-  Touch(dir / "taken/inner");
+  WriteBytes(dir / "taken/inner");
   EXPECT_FALSE(WriteFileAtomic(dir / "taken", "x"));
   if (geteuid() != 0) {  // root writes into read-only folders anyway
     chmod(dir.Path().c_str(), 0555);
     EXPECT_FALSE(WriteFileAtomic(dir / "Project.dat", "lost"));
     chmod(dir.Path().c_str(), 0755);
   }
-  EXPECT_EQ(Read(dir / "Project.dat"), "intact");
+  EXPECT_EQ(ReadBytes(dir / "Project.dat"), "intact");
   int count = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) ++count;
   EXPECT_EQ(count, 2);
@@ -158,7 +151,7 @@ TEST(Files, FailedAtomicWriteKeepsThePreviousFile) {
 
 TEST(Files, ReadWholeFileHasACap) {
   TempDir dir;
-  Touch(dir / "f", std::string(100, 'a'));
+  WriteBytes(dir / "f", std::string(100, 'a'));
   std::string out;
   EXPECT_TRUE(ReadWholeFile(dir / "f", out, 100));
   EXPECT_EQ(out.size(), 100u);

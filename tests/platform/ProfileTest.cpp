@@ -5,22 +5,15 @@
 #include "platform/Exception.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
+#include "tests/FileBytes.h"
 #include "tests/TempDir.h"
 
 namespace pictaro::platform {
 namespace {
 
 using test::TempDir;
-
-void Store(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string Load(const std::string& path) {
-  std::string bytes;
-  EXPECT_TRUE(ReadWholeFile(path, bytes)) << path;
-  return bytes;
-}
+using test::ReadBytes;
+using test::WriteBytes;
 
 TEST(Profile, WritesKeysInPlaceOrAppendedToTheirSection) {
   TempDir dir;
@@ -30,7 +23,7 @@ TEST(Profile, WritesKeysInPlaceOrAppendedToTheirSection) {
   ini.WriteString("SETTINGS", "Referer", "");
   ini.WriteString("locations", "X", "1");
   ini.WriteString("Settings", "LOCID", "10000009");
-  EXPECT_EQ(Load(ini.FileName()),
+  EXPECT_EQ(ReadBytes(ini.FileName()),
             "[LOCATIONS]\r\n10000002=http://a.example/\r\nX=1\r\n"
             "[SETTINGS]\r\nLOCID=10000009\r\nReferer=\r\n");
 }
@@ -38,10 +31,10 @@ TEST(Profile, WritesKeysInPlaceOrAppendedToTheirSection) {
 TEST(Profile, AppendedKeyGoesBeforeTheBlankLinesThatEndItsSection) {
   TempDir dir;
   const IniFile ini(dir / "a.ini");
-  Store(ini.FileName(), "; note\n[A]\nk=1\n\n[B]\nm=2");
+  WriteBytes(ini.FileName(), "; note\n[A]\nk=1\n\n[B]\nm=2");
   ini.WriteString("a", "n", "3");
   ini.WriteString("C", "o", "4");
-  EXPECT_EQ(Load(ini.FileName()),
+  EXPECT_EQ(ReadBytes(ini.FileName()),
             "; note\r\n[A]\r\nk=1\r\nn=3\r\n\r\n[B]\r\nm=2\r\n[C]\r\no=4\r\n");
 }
 
@@ -49,7 +42,7 @@ TEST(Profile, ReadsIgnoreCaseAndBlanksAndGiveDefaultsForWhatIsMissing) {
   TempDir dir;
   const IniFile ini(dir / "a.ini");
   EXPECT_EQ(ini.ReadString("S", "k", "def"), "def");
-  Store(ini.FileName(),
+  WriteBytes(ini.FileName(),
         "k=outside\r\n[ Sec ]\r\n  Key \t=  some value \r\nEmpty=\r\n[sec]\r\nkey=second\r\n");
   EXPECT_EQ(ini.ReadString("SEC", "KEY", "def"), "some value");
   EXPECT_EQ(ini.ReadString("sec", "empty", "def"), "");
@@ -149,13 +142,13 @@ TEST(Profile, BadInputReadsAsDefaultsAndARewriteKeepsEveryLine) {
     TempDir dir;
     const IniFile ini(dir / "a.ini");
     const std::string before = "[S]\r\nA=1\r\n" + c.garbage + "\r\nB=2\r\n";
-    Store(ini.FileName(), before);
+    WriteBytes(ini.FileName(), before);
     EXPECT_EQ(ini.ReadString("S", "A", "d"), "1") << c.name;
     EXPECT_EQ(ini.ReadString("S", "Key", "d").size(),
               c.name == std::string("10 MB value") ? ProfileValueMax : 1)
         << c.name;
     ini.WriteString("S", "A", "3");
-    EXPECT_EQ(Load(ini.FileName()), "[S]\r\nA=3\r\n" + c.garbage + "\r\nB=2\r\n") << c.name;
+    EXPECT_EQ(ReadBytes(ini.FileName()), "[S]\r\nA=3\r\n" + c.garbage + "\r\nB=2\r\n") << c.name;
   }
 }
 

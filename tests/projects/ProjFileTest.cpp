@@ -10,18 +10,14 @@
 #include "platform/Exception.h"
 #include "platform/Files.h"
 #include "projects/Proj.h"
+#include "tests/FileBytes.h"
 #include "tests/TempDir.h"
 
 namespace pictaro {
 namespace {
 
 using test::TempDir;
-
-std::string Read(const std::string& path) {
-  std::string bytes;
-  EXPECT_TRUE(platform::ReadWholeFile(path, bytes)) << path;
-  return bytes;
-}
+using test::ReadBytes;
 
 std::vector<std::string> Names(const std::string& folder) {
   std::vector<std::string> names;
@@ -51,7 +47,7 @@ TEST(ProjFile, SaveThenLoad) {
   TempDir dir;
   const std::string path = dir / "Project.dat";
   SaveProject(SmallProject("http://host/"), path);
-  EXPECT_EQ(Read(path), WriteProject(SmallProject("http://host/")));
+  EXPECT_EQ(ReadBytes(path), WriteProject(SmallProject("http://host/")));
 
   // Saving again replaces the file and leaves nothing else in the folder.
   TProj grown = SmallProject("http://host/");
@@ -63,7 +59,7 @@ TEST(ProjFile, SaveThenLoad) {
   const auto loaded = LoadProject(path);
   EXPECT_EQ(WriteProject(*loaded), WriteProject(grown));
   SaveProject(*loaded, path);
-  EXPECT_EQ(Read(path), WriteProject(grown));
+  EXPECT_EQ(ReadBytes(path), WriteProject(grown));
 }
 
 TEST(ProjFile, FilesThatCannotBeUsed) {
@@ -117,7 +113,7 @@ TEST(ProjFile, FailedSaveKeepsThePreviousFile) {
   TempDir dir;
   const std::string path = dir / "Project.dat";
   SaveProject(SmallProject("http://host/"), path);
-  const std::string before = Read(path);
+  const std::string before = ReadBytes(path);
 
   const TProj larger = SmallProject("http://host/" + std::string(5000, 'p'));
   std::string error;
@@ -126,7 +122,7 @@ TEST(ProjFile, FailedSaveKeepsThePreviousFile) {
     error = ErrorOf([&] { SaveProject(larger, path); });
   }
   EXPECT_EQ(error, "Cannot create file " + path);
-  EXPECT_EQ(Read(path), before);
+  EXPECT_EQ(ReadBytes(path), before);
   EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"Project.dat"});
 }
 
