@@ -163,6 +163,29 @@ TEST(Morvane, KeepsToTheLimitsOfParallelTransfers) {
   }
 }
 
+TEST(Morvane, SettingsFileAndCommandLine) {
+  const struct {
+    std::vector<std::string> options;
+    int state;
+  } cases[] = {
+      {{}, 7},                        // the file's cap of 1000 bytes refuses the picture
+      {{"--max-size", "200000"}, 8},  // the command line wins
+  };
+  for (const auto& c : cases) {
+    Site site;
+    Morvane nm;
+    Write(nm.Dir() + "/morvane.ini", "[Settings]\r\nMaxFileSize=1000\r\n");
+    nm.Start(c.options);
+    const std::string id = nm.Submit({site.Url("/pic.jpg"), "pic.jpg", nm.Folder("pictures"), ""});
+    EXPECT_EQ(nm.WaitFinished(id), c.state) << c.options.size();
+  }
+  Morvane nm;
+  Write(nm.Dir() + "/morvane.ini", "[Settings]\r\nMaxParallel=lots\r\n");
+  std::string output;
+  EXPECT_EQ(nm.RunToEnd({}, &output), 2);
+  EXPECT_NE(output.find("Bad value for MaxParallel"), std::string::npos) << output;
+}
+
 TEST(Morvane, WithdrawnJobIsCancelledAndLeavesNothing) {
   enum class Way { RemoveJobFile, RemoveStateFile, DeleteJob, CancelCommand };
   for (const Way way :
