@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "outside/morvane/Jobs.h"
+#include "platform/Files.h"
+#include "tests/TempDir.h"
+
+namespace morvane {
+namespace {
+
+using pictaro::test::TempDir;
+namespace platform = pictaro::platform;
+
+const char* const kCompleteJob =
+    "[LOCATIONS]\r\n10000002=http://h/a.jpg\r\n[SETTINGS]\r\nLocID=10000002\r\n"
+    "Title=<Pictaro: p>\r\nLocalFile=a.jpg\r\nLocalFolder=/pics/\r\nReferer=\r\n"
+    "UserAgent=Pictaro/1.1\r\n";
+
+TEST(MorvaneJobs, TakesOnlyACompleteJobFile) {
+  TempDir dir;
+  const Folders folders(dir.Path());
+  folders.Create();
+  const struct {
+    const char* what;
+    std::string text;
+    bool complete;
+  } cases[] = {
+      {"all seven keys, Referer empty", kCompleteJob, true},
+      {"no file", "", false},
+      {"UserAgent not yet written",
+       "[LOCATIONS]\r\n10000002=http://h/a.jpg\r\n[SETTINGS]\r\nLocID=10000002\r\n"
+       "Title=t\r\nLocalFile=a.jpg\r\nLocalFolder=/pics/\r\nReferer=\r\n",
+       false},
+      {"LocID names no location",
+       "[LOCATIONS]\r\n10000003=http://h/a.jpg\r\n[SETTINGS]\r\nLocID=10000002\r\n"
+       "Title=t\r\nLocalFile=a.jpg\r\nLocalFolder=/pics/\r\nReferer=\r\nUserAgent=u\r\n",
+       false},
+      {"keys in any case, blanks around",
+       "[locations]\r\n10000002 = http://h/a.jpg\r\n[settings]\r\nlocid=10000002\r\n"
+       "TITLE=t\r\nlocalfile=a.jpg\r\nLOCALFOLDER=/pics/\r\nreferer=\r\nuseragent=u\r\n",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::DeleteFileIfExists(folders.JobFile("J"));
+    if (!c.text.empty()) {
+      ASSERT_TRUE(platform::WriteFileAtomic(folders.JobFile("J"), c.text));
+    }
+    const auto job = ReadCompleteJob(folders, "J");
+    ASSERT_EQ(job.has_value(), c.complete);
+    if (!job) continue;
+    EXPECT_EQ(job->Url, "http://h/a.jpg");
+    EXPECT_EQ(job->LocalFile, "a.jpg");
+    EXPECT_EQ(job->LocalFolder, "/pics/");
+    EXPECT_EQ(job->Referer, "");
+  }
+}
+
+TEST(MorvaneJobs, ReadsAndRewritesTheState) {
+  TempDir dir;
+  const Folders folders(dir.Path());
+  folders.Create();
+  const struct {
+    const char* text;
+    int state;
+  } cases[] = {
+      {"[STATE]\r\nState=2\r\n", 2},         {"[state]\r\nstate = 3\r\n", 3},
+      {"[STATE]\r\nState=0x7\r\n", 7},       {"[STATE]\r\nState=abc\r\n", kStateNone},
+      {"[STATE]\r\nState=\r\n", kStateNone}, {"[OTHER]\r\nState=2\r\n", kStateNone},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(platform::WriteFileAtomic(folders.StateFile("J"), c.text));
+    EXPECT_EQ(StateFile(folders, "J").State(), c.state) << c.text;
+  }
+  EXPECT_EQ(StateFile(folders, "missing").State(), kStateNone);
+
+  ASSERT_TRUE(
+      platform::WriteFileAtomic(folders.StateFile("J"), "[STATE]\r\nState=2\r\nNote=kept\r\n"));
+  StateFile state(folders, "J");
+  state.Write(kStateFetching);
+  state.Write(kStateDone);
+  std::string text;
+  ASSERT_TRUE(platform::ReadWholeFile(folders.StateFile("J"), text));
+  EXPECT_EQ(text, "[STATE]\r\nState=8\r\nNote=kept\r\n");
+}
+
+TEST(MorvaneJobs, JobIdsNameNothingButTheirOwnFiles) {
+  for (const char* name : {"10000001.nmj", "job_1-a.nmj"})
+    EXPECT_FALSE(JobIdOfFileName(name, ".nmj").empty()) << name;
+  for (const char* name :
+       {".nmj", "x.nmc", ".10000001.nmj.Ab12Cd", "a b.nmj", "../x.nmj", "10000001.nmj.tmp"})
+    EXPECT_EQ(JobIdOfFileName(name, ".nmj"), "") << name;
+}
+
+}  // namespace
+}  // namespace morvane
