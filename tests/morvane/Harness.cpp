@@ -64,11 +64,16 @@ Site::Site() {
       return true;
     });
   });
+  // Each request waits until holdUntil_ requests are being served together (or
+  // a second has passed), so transfers that may overlap do.
   server_.Get("/hold", [this](const httplib::Request&, httplib::Response& res) {
     const int now = ++atOnce_;
     for (int most = mostAtOnce_; now > most && !mostAtOnce_.compare_exchange_weak(most, now);) {
     }
-    std::this_thread::sleep_for(150ms);
+    const auto giveUp = std::chrono::steady_clock::now() + 1s;
+    while (mostAtOnce_ < holdUntil_ && std::chrono::steady_clock::now() < giveUp && !stopping_)
+      std::this_thread::sleep_for(5ms);
+    std::this_thread::sleep_for(50ms);  // room for one too many to arrive
     --atOnce_;
     res.set_content("held", "text/plain");
   });

@@ -34,7 +34,9 @@ class Site {
   // The request headers seen for a path, and the Range headers asked for it.
   std::map<std::string, std::string> HeadersOf(const std::string& path);
   std::vector<std::string> RangesOf(const std::string& path);
-  // The most requests of /hold (which take a while each) served at one time.
+  // Requests of /hold wait until this many are served at one time.
+  void HoldUntil(int atOnce) { holdUntil_ = atOnce; }
+  // The most requests of /hold served at one time.
   int MostAtOnce() const { return mostAtOnce_; }
   // Handlers that wait (stalls, slow bodies) give up once this is set.
   bool Stopping() const { return stopping_; }
@@ -49,6 +51,7 @@ class Site {
   std::atomic<bool> stopping_{false};
   std::atomic<int> atOnce_{0};
   std::atomic<int> mostAtOnce_{0};
+  std::atomic<int> holdUntil_{1};
   std::mutex mutex_;
   std::map<std::string, std::map<std::string, std::string>> headers_;
   std::map<std::string, std::vector<std::string>> ranges_;

@@ -153,6 +153,7 @@ TEST(Morvane, KeepsToTheLimitsOfParallelTransfers) {
   };
   for (const auto& c : cases) {
     Site site;
+    site.HoldUntil(c.mostAtOnce);
     Morvane nm;
     nm.Start(c.options);
     const std::string folder = nm.Folder("pages");
