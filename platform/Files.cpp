@@ -7,10 +7,13 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <random>
 
 namespace pictaro::platform {
 
@@ -54,10 +57,20 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-mode_t DefaultFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+// Creates a hidden temporary file beside path, with the mode a new file gets
+// (0666 less the umask), and puts its name in temp.
+int CreateTemporaryFile(const std::string& path, std::string& temp) {
+  static std::atomic<std::uint64_t> counter{std::random_device()()};
+  const std::string prefix = ExtractFilePath(path) + "." + ExtractFileName(path) + ".";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, "%012llx",
+                  static_cast<unsigned long long>(counter.fetch_add(1) & 0xFFFFFFFFFFFFull));
+    temp = prefix + suffix;
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
 // Puts a written temporary file in place of path. A plain rename over an
@@ -170,11 +183,10 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, bool durable) {
   const std::string folder = ExtractFilePath(path);
-  std::string temp = folder + "." + ExtractFileName(path) + ".XXXXXX";
-  FdGuard fd(mkostemp(temp.data(), O_CLOEXEC));
+  std::string temp;
+  FdGuard fd(CreateTemporaryFile(path, temp));
   if (fd.Get() < 0) return false;
-  const bool written = fchmod(fd.Get(), DefaultFileMode()) == 0 && WriteAll(fd.Get(), bytes) &&
-                       (!durable || fsync(fd.Get()) == 0);
+  const bool written = WriteAll(fd.Get(), bytes) && (!durable || fsync(fd.Get()) == 0);
   if (!fd.Close() || !written || !MoveIntoPlace(temp, path, durable)) {
     const int saved = errno;
     unlink(temp.c_str());
@@ -202,22 +214,26 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::uint64_t maxB
     errno = EFBIG;
     return false;
   }
-  out.clear();
-  out.reserve(static_cast<size_t>(st.st_size));
-  char buffer[65536];
+  // A regular file reads short only at its end: asking for one byte more than
+  // its size reads it whole in one call.
+  out.resize(static_cast<size_t>(st.st_size) + 1);
+  size_t filled = 0;
   for (;;) {
-    const ssize_t n = read(fd.Get(), buffer, sizeof buffer);
+    const ssize_t n = read(fd.Get(), out.data() + filled, out.size() - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
     }
-    if (n == 0) return true;
-    if (out.size() + static_cast<size_t>(n) > maxBytes) {
+    filled += static_cast<size_t>(n);
+    if (filled > maxBytes) {
       errno = EFBIG;
       return false;
     }
-    out.append(buffer, static_cast<size_t>(n));
+    if (filled < out.size()) break;
+    out.resize(out.size() * 2);  // the file grew while being read
   }
+  out.resize(filled);
+  return true;
 }
 
 }  // namespace pictaro::platform
