@@ -2,17 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/Text.h"
+
 namespace pictaro {
 namespace {
-
-// Blanks are the characters of code 32 or less.
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 bool IsSchemeChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
@@ -100,7 +93,7 @@ std::string_view LastSegment(std::string_view path) {
 
 TParsedUrl ParseUrl(std::string_view url) {
   TParsedUrl parts;
-  std::string_view s = Trim(url);
+  std::string_view s = TrimBlanks(url);
 
   parts.Fragment = CutAfter(s, '#');
 

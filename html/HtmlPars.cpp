@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "html/Ascii.h"
+#include "platform/Text.h"
 #include "html/BaseStack.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"

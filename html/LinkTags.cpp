@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "html/Ascii.h"
+#include "platform/Text.h"
 
 namespace pictaro {
 

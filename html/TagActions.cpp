@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "html/AbsUrl.h"
-#include "html/Ascii.h"
+#include "platform/Text.h"
 #include "html/BaseStack.h"
 #include "html/HtmlPars.h"
 #include "html/LinkText.h"

@@ -1,6 +1,6 @@
 #include "html/TagAttrs.h"
 
-#include "html/Ascii.h"
+#include "platform/Text.h"
 #include "html/LinkTags.h"
 
 namespace pictaro {

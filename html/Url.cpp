@@ -5,31 +5,16 @@
 #include <charconv>
 #include <limits>
 
+#include "platform/Text.h"
+
 namespace pictaro {
 namespace {
 
 constexpr size_t npos = std::string_view::npos;
 
-// Blanks are the characters of code 32 or less.
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-// Host names are lower-cased letter by letter in ASCII: the bytes of other
-// characters are UTF-8 sequences, which a per-byte case change would break.
-char ToLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
-
 // prefix is upper case; s matches it in any case.
 bool StartsWithAnyCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (ToLowerAscii(s[i]) != ToLowerAscii(prefix[i])) return false;
-  }
-  return true;
+  return s.size() >= prefix.size() && EqualsIgnoringCase(s.substr(0, prefix.size()), prefix);
 }
 
 // The first position of a or b in s. (find_first_of looks each byte up in its
@@ -163,7 +148,7 @@ void TUrl::Parse(std::string_view s) {
   // The working text is a view into Text, so s may even be a view into this object.
   text_.assign(s);
   Clear();
-  std::string_view r = Trim(text_);
+  std::string_view r = TrimBlanks(text_);
 
   // A scheme prefix, in any case, is taken off.
   for (const SchemeInfo& info : schemes) {

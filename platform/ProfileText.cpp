@@ -1,32 +1,32 @@
 #include "platform/ProfileText.h"
 
-#include "platform/TextCase.h"
+#include "platform/Text.h"
 
 namespace pictaro::platform {
 
 namespace {
 
-std::string_view TrimBlanks(std::string_view text) {
+std::string_view TrimSpacesAndTabs(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
   const auto last = text.find_last_not_of(" \t");
   return text.substr(first, last - first + 1);
 }
 
-bool IsSectionHeader(std::string_view line) { return TrimBlanks(line).starts_with('['); }
+bool IsSectionHeader(std::string_view line) { return TrimSpacesAndTabs(line).starts_with('['); }
 
 // The name between '[' and ']' (or the end of the line when ']' is missing).
 std::string_view SectionName(std::string_view line) {
-  std::string_view text = TrimBlanks(line).substr(1);
-  return TrimBlanks(text.substr(0, text.find(']')));
+  std::string_view text = TrimSpacesAndTabs(line).substr(1);
+  return TrimSpacesAndTabs(text.substr(0, text.find(']')));
 }
 
 std::string_view EntryKey(std::string_view line) {
-  return TrimBlanks(line.substr(0, line.find('=')));
+  return TrimSpacesAndTabs(line.substr(0, line.find('=')));
 }
 
 std::string_view EntryValue(std::string_view line) {
-  return TrimBlanks(line.substr(line.find('=') + 1));
+  return TrimSpacesAndTabs(line.substr(line.find('=') + 1));
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ ProfileText ProfileText::Parse(std::string_view bytes) {
 std::optional<size_t> ProfileText::FindSection(std::string_view section) const {
   for (size_t i = 0; i < lines_.size(); ++i) {
     if (lines_[i].LineKind == Kind::Section &&
-        EqualsIgnoreAsciiCase(SectionName(lines_[i].Text), section)) {
+        EqualsIgnoringCase(SectionName(lines_[i].Text), section)) {
       return i;
     }
   }
@@ -70,7 +70,7 @@ std::optional<std::string> ProfileText::Find(std::string_view section, std::stri
   if (!header) return std::nullopt;
   const size_t end = SectionEnd(*header);
   for (size_t i = *header + 1; i < end; ++i) {
-    if (lines_[i].LineKind == Kind::Entry && EqualsIgnoreAsciiCase(EntryKey(lines_[i].Text), key)) {
+    if (lines_[i].LineKind == Kind::Entry && EqualsIgnoringCase(EntryKey(lines_[i].Text), key)) {
       return std::string(EntryValue(lines_[i].Text));
     }
   }
@@ -87,14 +87,14 @@ void ProfileText::Set(std::string_view section, std::string_view key, std::strin
   }
   size_t end = SectionEnd(*header);
   for (size_t i = *header + 1; i < end; ++i) {
-    if (lines_[i].LineKind == Kind::Entry && EqualsIgnoreAsciiCase(EntryKey(lines_[i].Text), key)) {
+    if (lines_[i].LineKind == Kind::Entry && EqualsIgnoringCase(EntryKey(lines_[i].Text), key)) {
       lines_[i] = std::move(entry);
       return;
     }
   }
   // After the section's last line that is not blank, so the blank lines that
   // separate it from the next section stay between them.
-  while (end > *header + 1 && TrimBlanks(lines_[end - 1].Text).empty()) --end;
+  while (end > *header + 1 && TrimSpacesAndTabs(lines_[end - 1].Text).empty()) --end;
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(end), std::move(entry));
 }
 

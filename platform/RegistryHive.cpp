@@ -3,7 +3,7 @@
 #include <charconv>
 #include <optional>
 
-#include "platform/TextCase.h"
+#include "platform/Text.h"
 
 namespace pictaro::platform {
 
@@ -103,14 +103,14 @@ std::string_view NormalizeKeyPath(std::string_view path) {
 
 const RegistryHive::Value* RegistryHive::Key::FindValue(std::string_view name) const {
   for (const Value& value : Values) {
-    if (EqualsIgnoreAsciiCase(value.Name, name)) return &value;
+    if (EqualsIgnoringCase(value.Name, name)) return &value;
   }
   return nullptr;
 }
 
 void RegistryHive::Key::SetValue(Value value) {
   for (Value& existing : Values) {
-    if (EqualsIgnoreAsciiCase(existing.Name, value.Name)) {
+    if (EqualsIgnoringCase(existing.Name, value.Name)) {
       existing = std::move(value);
       return;
     }
@@ -121,7 +121,7 @@ void RegistryHive::Key::SetValue(Value value) {
 const RegistryHive::Key* RegistryHive::FindKey(std::string_view path) const {
   path = NormalizeKeyPath(path);
   for (const Key& key : keys_) {
-    if (EqualsIgnoreAsciiCase(key.Path, path)) return &key;
+    if (EqualsIgnoringCase(key.Path, path)) return &key;
   }
   return nullptr;
 }
@@ -131,7 +131,7 @@ bool RegistryHive::KeyExists(std::string_view path) const {
   if (path.empty()) return true;
   for (const Key& key : keys_) {
     const std::string_view stored = key.Path;
-    if (EqualsIgnoreAsciiCase(stored.substr(0, path.size()), path) &&
+    if (EqualsIgnoringCase(stored.substr(0, path.size()), path) &&
         (stored.size() == path.size() || stored[path.size()] == '\\')) {
       return true;
     }
@@ -142,7 +142,7 @@ bool RegistryHive::KeyExists(std::string_view path) const {
 RegistryHive::Key& RegistryHive::CreateKey(std::string_view path) {
   path = NormalizeKeyPath(path);
   for (Key& key : keys_) {
-    if (EqualsIgnoreAsciiCase(key.Path, path)) return key;
+    if (EqualsIgnoringCase(key.Path, path)) return key;
   }
   keys_.push_back({std::string(path), {}});
   return keys_.back();

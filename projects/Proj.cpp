@@ -6,6 +6,7 @@
 
 #include "platform/Exception.h"
 #include "platform/Files.h"
+#include "platform/Text.h"
 #include "projects/ComponentStream.h"
 
 namespace pictaro {
@@ -76,12 +77,6 @@ struct Property {
   void (*Read)(ComponentReader& reader, Object& object);
 };
 
-bool SameText(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 // One property: its name, then its value. A failure after the name names the
 // object and the property ("Error reading TProj.MaxPages: Invalid property value").
 template <class Object, std::size_t N>
@@ -90,7 +85,7 @@ void ReadProperty(ComponentReader& reader, std::string_view objectName, Object& 
   const std::string name = reader.ReadShortString();
   try {
     const auto* property = std::find_if(std::begin(properties), std::end(properties),
-                                        [&](const auto& p) { return SameText(p.Name, name); });
+                                        [&](const auto& p) { return EqualsIgnoringCase(p.Name, name); });
     if (property == std::end(properties)) throw Exception("Property does not exist");
     property->Read(reader, object);
   } catch (const Exception& error) {

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -17,6 +16,7 @@
 #include "outside/morvane/Delivery.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
+#include "platform/Text.h"
 
 namespace morvane {
 
@@ -43,12 +43,9 @@ TransferLimits LimitsOf(const Settings& settings) {
   return limits;
 }
 
-bool IsWebAddress(const std::string& url) {
+bool IsWebAddress(std::string_view url) {
   const auto startsWith = [&](std::string_view prefix) {
-    if (url.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
-    return true;
+    return pictaro::EqualsIgnoringCase(url.substr(0, prefix.size()), prefix);
   };
   return startsWith("http://") || startsWith("https://");
 }

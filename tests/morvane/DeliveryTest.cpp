@@ -1,26 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "outside/morvane/Delivery.h"
 #include "platform/Files.h"
+#include "tests/FileBytes.h"
 #include "tests/TempDir.h"
 
 namespace morvane {
 namespace {
 
+using pictaro::test::ReadBytes;
 using pictaro::test::TempDir;
+using pictaro::test::WriteBytes;
 namespace platform = pictaro::platform;
-
-void Touch(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string Read(const std::string& path) {
-  std::string bytes;
-  EXPECT_TRUE(platform::ReadWholeFile(path, bytes)) << path;
-  return bytes;
-}
 
 TEST(MorvaneDelivery, SafeLocalName) {
   const std::string longName(300, 'n');
@@ -59,28 +50,28 @@ TEST(MorvaneDelivery, NeverReplacesAFile) {
   TempDir dir;
   const std::string folder = dir / "out";
   ASSERT_TRUE(std::filesystem::create_directory(folder));
-  Touch(folder + "/x.jpg", "old");
-  Touch(folder + "/x(1).jpg", "older");
-  Touch(dir / "part", "new");
+  WriteBytes(folder + "/x.jpg", "old");
+  WriteBytes(folder + "/x(1).jpg", "older");
+  WriteBytes(dir / "part", "new");
   const Delivered delivered = Deliver(dir / "part", folder + "/", "x.jpg");
   ASSERT_TRUE(delivered.Ok) << delivered.Error;
   EXPECT_EQ(delivered.Path, folder + "/x(2).jpg");
-  EXPECT_EQ(Read(folder + "/x.jpg"), "old");
-  EXPECT_EQ(Read(folder + "/x(1).jpg"), "older");
-  EXPECT_EQ(Read(folder + "/x(2).jpg"), "new");
+  EXPECT_EQ(ReadBytes(folder + "/x.jpg"), "old");
+  EXPECT_EQ(ReadBytes(folder + "/x(1).jpg"), "older");
+  EXPECT_EQ(ReadBytes(folder + "/x(2).jpg"), "new");
   EXPECT_FALSE(platform::FileExists(dir / "part"));
 }
 
 TEST(MorvaneDelivery, RefusesAMissingFolderOrAFileInItsPlace) {
   TempDir dir;
-  Touch(dir / "part", "new");
-  Touch(dir / "file", "");
+  WriteBytes(dir / "part", "new");
+  WriteBytes(dir / "file", "");
   for (const std::string& folder : {dir / "missing/", dir / "file/", std::string()}) {
     const Delivered delivered = Deliver(dir / "part", folder, "x.jpg");
     EXPECT_FALSE(delivered.Ok) << folder;
     EXPECT_FALSE(delivered.Error.empty());
   }
-  EXPECT_EQ(Read(dir / "part"), "new");
+  EXPECT_EQ(ReadBytes(dir / "part"), "new");
 }
 
 }  // namespace

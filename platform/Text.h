@@ -1,23 +1,26 @@
-// Letter case and blanks as the HTML scanner sees them: only the ASCII letters
-// have a case, and a blank is any character of code 32 or less.
+// Byte-string rules the whole program shares: only the ASCII letters have a
+// letter case (other bytes are UTF-8 sequences, which a per-byte case change
+// would break), and trimming removes the characters of code 32 or less.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace pictaro {
 
-constexpr char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+constexpr char ToLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+constexpr char ToUpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 inline void UpperAsciiInPlace(std::string& text) {
-  for (char& c : text) c = UpperAscii(c);
+  for (char& c : text) c = ToUpperAscii(c);
 }
 
 // a and b equal when their ASCII letters are upper-cased.
 constexpr bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+    if (ToUpperAscii(a[i]) != ToUpperAscii(b[i])) return false;
   }
   return true;
 }
