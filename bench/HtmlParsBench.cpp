@@ -20,11 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/DocPages.h"
 #include "html/HtmlPars.h"
 
 namespace {
 
 using pictaro::THtmlParser;
+using pictaro::bench::HtmlFilesUnder;
 using pictaro::TParsableTagSet;
 
 struct Page {
@@ -43,18 +45,13 @@ const std::vector<Page>& Corpus() {
   static const std::vector<Page> pages = [] {
     std::vector<Page> loaded;
     const std::filesystem::path root = CorpusDir();
-    std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(root, error);
-         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-      if (it->path().extension() != ".html" || !it->is_regular_file()) continue;
+    for (const std::filesystem::path& file : HtmlFilesUnder(root)) {
       THtmlParser parser;
-      parser.LoadFromFile(it->path().string());
+      parser.LoadFromFile(file.string());
       loaded.push_back({"https://docs.example.org/3/" +
-                            std::filesystem::relative(it->path(), root).generic_string(),
+                            std::filesystem::relative(file, root).generic_string(),
                         parser.Html()});
     }
-    std::sort(loaded.begin(), loaded.end(),
-              [](const Page& a, const Page& b) { return a.Url < b.Url; });
     return loaded;
   }();
   return pages;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/AllocationCount.h"
+#include "bench/DocPages.h"
 #include "bench/TimesReporter.h"
 #include "html/AbsUrl.h"
 #include "html/Url.h"
@@ -95,13 +96,9 @@ std::string CurlResolve(CURLU* base, const std::string& ref) {
 bool LoadCorpus() {
   std::vector<fs::path> pages;
   for (const char* folder : documentationFolders) {
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
-      if (it->path().extension() == ".html") pages.push_back(it->path());
-    }
+    const std::vector<fs::path> found = pictaro::bench::HtmlFilesUnder(folder);
+    pages.insert(pages.end(), found.begin(), found.end());
   }
-  std::sort(pages.begin(), pages.end());
   for (const fs::path& page : pages) {
     const std::string base = "http://localhost" + page.string();
     CURLU* handle = curl_url();
