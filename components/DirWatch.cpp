@@ -1,7 +1,7 @@
 #include "components/DirWatch.h"
 
 #include "components/WaitThread.h"
-#include "platform/Prompt.h"
+#include "platform/gui/Dialogs.h"
 
 namespace pictaro {
 
@@ -70,7 +70,8 @@ void TDirWatch::WorkerEnded(std::uint64_t generation, int errCode) {
     handler(errCode, showMsg);
   }
   if (showMsg)
-    platform::ShowMessage("Cannot watch directory. Error code " + std::to_string(errCode));
+    gui::ShowMessageBox(gui::TMsgDlgType::mtInformation,
+                        "Cannot watch directory. Error code " + std::to_string(errCode));
   // The handler or the message box may have stopped or restarted the watch.
   if (generation != FGeneration) return;
   StopWorker();

@@ -7,7 +7,6 @@
 #include "platform/Exception.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
-#include "platform/Prompt.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
 #include "platform/WindowClass.h"
@@ -122,9 +121,17 @@ void DeleteJob(const std::string& jobId) {
   platform::DeleteFileIfExists(partialDir + jobId + ".nmp");
 }
 
-void CheckNMRunning() {
-  if (platform::FindWindow(NMWindowClass)) return;
-  if (!platform::Confirm("Net Morvane is not running. Start it now?")) return;
+TNMStatus GetNMStatus() {
+  if (platform::FindWindow(NMWindowClass)) return TNMStatus::nmRunning;
+  try {
+    GetNMExePath();
+  } catch (const Exception&) {
+    return TNMStatus::nmNotInstalled;
+  }
+  return TNMStatus::nmNotRunning;
+}
+
+void StartNM() {
   // Nothing is awaited from the started program, nor is its start examined.
   platform::StartProgram(GetNMExePath());
 }

@@ -50,7 +50,12 @@ class TNMJob {
 int GetJobState(const std::string& jobId);
 // Deletes the job's four files; missing ones are skipped silently.
 void DeleteJob(const std::string& jobId);
-// Offers to start the download manager when its window is not found.
-void CheckNMRunning();
+// What start-up and the new-project commands find of the download manager before
+// offering to start it: the shell asks the user, this library never does.
+enum class TNMStatus { nmRunning, nmNotRunning, nmNotInstalled };
+TNMStatus GetNMStatus();
+// Starts the download manager (no answer awaited); fails as GetNMExePath does
+// when it is not installed.
+void StartNM();
 
 }  // namespace pictaro

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "components/DirWatch.h"
-#include "platform/Prompt.h"
 #include "tests/FileBytes.h"
+#include "tests/GuiAnswers.h"
 #include "tests/TempDir.h"
 
 namespace pictaro {
@@ -75,22 +75,6 @@ std::set<std::string> ThreadIds() {
   return ids;
 }
 
-class RecordingPrompter : public platform::Prompter {
- public:
-  RecordingPrompter() { previous_ = platform::SetPrompter(this); }
-  ~RecordingPrompter() override { platform::SetPrompter(previous_); }
-  bool Confirm(const std::string&) override { return false; }
-  void ShowMessage(const std::string& message) override {
-    shown.push_back(message);
-    if (onShow) onShow();
-  }
-  std::vector<std::string> shown;
-  std::function<void()> onShow;
-
- private:
-  platform::Prompter* previous_;
-};
-
 // A watcher of a temporary folder that counts every kind of event.
 class DirWatchTest : public testing::Test {
  protected:
@@ -113,7 +97,7 @@ class DirWatchTest : public testing::Test {
 
   TempDir dir;
   TDirWatch watch;
-  RecordingPrompter prompter;
+  test::GuiAnswers prompter;
   int fileEvents = 0, dirEvents = 0, markers = 0;
 };
 
@@ -153,7 +137,7 @@ TEST_F(DirWatchTest, CreateAndRenameRaiseFileNameChangedWriteDoesNot) {
   std::ofstream(dir / "old.jpg", std::ios::app) << "more bytes";
   WaitForMarker();
   EXPECT_EQ(fileEvents, 2);
-  EXPECT_TRUE(prompter.shown.empty());
+  EXPECT_TRUE(prompter.Shown.empty());
 }
 
 TEST_F(DirWatchTest, OtherKindsReachTheirOwnEvents) {
@@ -250,7 +234,7 @@ TEST_F(DirWatchTest, FailuresReportTheErrorAndEndInactive) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    prompter.shown.clear();
+    prompter.Shown.clear();
     int reported = 0;
     watch.OnError = [&](int errCode, bool& showMsg) {
       EXPECT_TRUE(showMsg);
@@ -258,16 +242,16 @@ TEST_F(DirWatchTest, FailuresReportTheErrorAndEndInactive) {
       showMsg = !c.suppress;
     };
     bool activeDuringMessage = false;
-    prompter.onShow = [&] { activeDuringMessage = watch.Active(); };
+    prompter.OnBox = [&] { activeDuringMessage = watch.Active(); };
     watch.SetPathName(c.path);
     watch.SetActive(true);
     ASSERT_TRUE(ProcessUntil([&] { return !watch.Active(); }));
     EXPECT_EQ(reported, c.code);
     if (c.message) {
-      EXPECT_EQ(prompter.shown, std::vector<std::string>{c.message});
+      EXPECT_EQ(prompter.Shown, std::vector<std::string>{c.message});
       EXPECT_TRUE(activeDuringMessage);
     } else {
-      EXPECT_TRUE(prompter.shown.empty());
+      EXPECT_TRUE(prompter.Shown.empty());
     }
   }
 }
@@ -280,7 +264,7 @@ TEST_F(DirWatchTest, DeletedFolderEndsTheWatch) {
   watch.SetActive(true);
   ASSERT_EQ(rmdir(folder.c_str()), 0);
   ASSERT_TRUE(ProcessUntil([&] { return !watch.Active(); }));
-  EXPECT_EQ(prompter.shown, std::vector<std::string>{"Cannot watch directory. Error code 2"});
+  EXPECT_EQ(prompter.Shown, std::vector<std::string>{"Cannot watch directory. Error code 2"});
   EXPECT_EQ(Threads(), threads);
   EXPECT_EQ(OpenFds(), fds);
 }
@@ -298,7 +282,7 @@ TEST_F(DirWatchTest, DeactivatingInTheHandlerWithAChangePending) {
   EXPECT_FALSE(watch.Active());
   ProcessQueued();
   EXPECT_EQ(fileEvents, 1);
-  EXPECT_TRUE(prompter.shown.empty());
+  EXPECT_TRUE(prompter.Shown.empty());
   EXPECT_EQ(Threads(), threads);
   EXPECT_EQ(OpenFds(), fds);
 }
@@ -317,7 +301,7 @@ TEST_F(DirWatchTest, DeactivatingWithAChangeOnItsWayRaisesNothing) {
   }
   ProcessQueued();
   EXPECT_EQ(fileEvents, 0);
-  EXPECT_TRUE(prompter.shown.empty());
+  EXPECT_TRUE(prompter.Shown.empty());
   EXPECT_EQ(Threads(), threads);
   EXPECT_EQ(OpenFds(), fds);
 }

@@ -13,7 +13,6 @@
 #include "jobs/NMJobs.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
-#include "platform/Prompt.h"
 #include "platform/Registry.h"
 #include "platform/WindowClass.h"
 #include "tests/TempDir.h"
@@ -49,20 +48,6 @@ std::string ErrorOf(Call&& call) {
   }
   return "no exception";
 }
-
-class Answering : public platform::Prompter {
- public:
-  explicit Answering(bool answer) : answer_(answer) {}
-  bool Confirm(const std::string& message) override {
-    asked += message;
-    return answer_;
-  }
-  void ShowMessage(const std::string& message) override { asked += message; }
-  std::string asked;
-
- private:
-  bool answer_;
-};
 
 // A fresh registry and an installed download manager in folders of the test.
 class NMJobs : public testing::Test {
@@ -235,24 +220,15 @@ TEST_F(NMJobs, IdentifiersThatAreNotLettersAndDigitsNameNoFile) {
   EXPECT_TRUE(platform::FileExists(nm_ / "Data/victim.nmc"));
 }
 
-TEST_F(NMJobs, CheckNMRunningAsksOnlyWhenTheWindowIsMissing) {
-  const std::string started = exe_ + ".started";
+TEST_F(NMJobs, StatusTellsRunningNotRunningAndNotInstalled) {
   {
-    Answering yes(true);
-    platform::SetPrompter(&yes);
     platform::WindowClassHolder window(NMWindowClass);
-    CheckNMRunning();
-    platform::SetPrompter(nullptr);
-    EXPECT_EQ(yes.asked, "");
+    EXPECT_EQ(GetNMStatus(), TNMStatus::nmRunning);
   }
-  Answering no(false);
-  platform::SetPrompter(&no);
-  CheckNMRunning();
-  EXPECT_EQ(no.asked, "Net Morvane is not running. Start it now?");
+  EXPECT_EQ(GetNMStatus(), TNMStatus::nmNotRunning);
 
-  Answering yes(true);
-  platform::SetPrompter(&yes);
-  CheckNMRunning();
+  StartNM();
+  const std::string started = exe_ + ".started";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!platform::FileExists(started) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -260,10 +236,8 @@ TEST_F(NMJobs, CheckNMRunningAsksOnlyWhenTheWindowIsMissing) {
   EXPECT_TRUE(platform::FileExists(started));
 
   platform::RegWriteString(Hive::LocalMachine, AppPathsKey, "", "");
-  EXPECT_EQ(ErrorOf([] { CheckNMRunning(); }), NotInstalled);
-  platform::SetPrompter(&no);
-  EXPECT_EQ(ErrorOf([] { CheckNMRunning(); }), "no exception");
-  platform::SetPrompter(nullptr);
+  EXPECT_EQ(GetNMStatus(), TNMStatus::nmNotInstalled);
+  EXPECT_EQ(ErrorOf([] { StartNM(); }), NotInstalled);
 }
 
 // Two processes take identifiers at the same time.
