@@ -8,6 +8,7 @@
 #include <csignal>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -64,20 +65,32 @@ class SpawnSettings {
   posix_spawn_file_actions_t actions_;
 };
 
-}  // namespace
-
-bool StartProgram(const std::string& executable) {
+// Runs file (looked up in PATH when searchPath) with args as its argument list,
+// detached; no shell is involved, so no argument is ever read as a command.
+bool SpawnDetached(const std::string& file, std::vector<std::string> args, bool searchPath) {
   SpawnSettings settings;
   if (!settings.Detach()) return false;
-  std::string argv0 = executable;
-  char* argv[] = {argv0.data(), nullptr};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawn(&pid, executable.c_str(), settings.Actions(), settings.Attributes(), argv,
-                  environ) != 0) {
+  const auto spawn = searchPath ? posix_spawnp : posix_spawn;
+  if (spawn(&pid, file.c_str(), settings.Actions(), settings.Attributes(), argv.data(), environ) !=
+      0) {
     return false;
   }
   ReapInBackground(pid);
   return true;
+}
+
+}  // namespace
+
+bool StartProgram(const std::string& executable) {
+  return SpawnDetached(executable, {executable}, false);
+}
+
+bool ShellOpen(const std::string& target) {
+  return SpawnDetached("xdg-open", {"xdg-open", target}, true);
 }
 
 }  // namespace pictaro::platform

@@ -1,0 +1,265 @@
+#include "shell/Main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+
+#include "components/DirWatch.h"
+#include "jobs/NMJobs.h"
+#include "platform/Files.h"
+#include "platform/Shell.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Hourglass.h"
+#include "shell/Icons.h"
+#include "shell/StubBrowser.h"
+#include "shell/ZoomFrm.h"
+
+namespace pictaro {
+
+namespace {
+
+constexpr int DesignedWidth = 544;  // 552 with the frame
+constexpr int DesignedHeight = 369;
+
+QString Text(const std::string& text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+class HourglassGuard : public TMainView::TUpdateGuard {
+  gui::THourglass FHourglass;
+};
+
+// Suspends the list's repainting while it lives; nested guards resume at the
+// outermost one.
+class ListUpdateGuard : public TMainView::TUpdateGuard {
+ public:
+  explicit ListUpdateGuard(QWidget* list) : FList(list), FWasEnabled(list->updatesEnabled()) {
+    FList->setUpdatesEnabled(false);
+  }
+  ~ListUpdateGuard() override { FList->setUpdatesEnabled(FWasEnabled); }
+
+ private:
+  QWidget* FList;
+  bool FWasEnabled;
+};
+
+}  // namespace
+
+TProgramPlace TProgramPlace::OfExecutable() {
+  return {platform::ExecutableDir(), platform::ExtractFileName(platform::ExecutablePath())};
+}
+
+TMainForm::TMainForm(const TProgramPlace& place) : FState(*this, place.Dir, place.ExeName) {
+  setObjectName("MainForm");
+  setWindowTitle("Pictaro 1.12");
+  setWindowIcon(ProgramIconSet());
+  BuildMenus();
+  BuildPanels();
+  resize(DesignedWidth, DesignedHeight);
+  if (const QScreen* screen = QApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
+
+  connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  DirWatch1->OnFileNameChanged = [this](TDirWatch*) { DirWatch1FileNameChanged(); };
+  connect(ListView1, &QListWidget::itemSelectionChanged, this, [this] { ListView1Change(); });
+  connect(ListView1, &QListWidget::itemDoubleClicked, this, [this] { ListView1DblClick(); });
+  connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    PopupMenu1Popup();
+    PopupMenu1->exec(ListView1->viewport()->mapToGlobal(at));
+  });
+  // The timer runs from the window's creation on; ticks before start-up has set
+  // the folders do nothing.
+  Timer1->start();
+  FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+gui::TWebBrowser* TMainForm::CreateBrowser(QWidget* parent) { return new gui::TWebBrowser(parent); }
+
+void TMainForm::FormCreate() {
+  // 1. The two panes; without them the program cannot show anything.
+  try {
+    FIndexBrowser = CreateBrowser(FPanel2);
+    FIndexBrowser->OnBeforeNavigate = [this](const std::string& url, bool& cancel) {
+      cancel = FState.BeforeIndexNavigate(url);
+    };
+    FPictureBrowser = CreateBrowser(FPanel4);
+  } catch (...) {
+    gui::ShowErrorBox("Internet Explorer 4.0 or higher not found. Program terminated.");
+    std::exit(0);
+  }
+  // Steps 2 to 12; an error ends the sequence where it happens and is shown.
+  try {
+    FState.SetUpFolders();
+    FState.LoadSettings();
+    FState.ShowEmptyIndex();
+    try {
+      GetNMExePath();
+    } catch (...) {
+      gui::ReportException();
+      gui::Terminate();
+    }
+    if (GetNMStatus() != TNMStatus::nmRunning &&
+        gui::Confirm("Net Morvane is not running. Start it now?")) {
+      StartNM();
+    }
+    if (auto* app = dynamic_cast<gui::TApplication*>(QApplication::instance())) {
+      app->OnHelp = [this] { Contents1Click(); };
+    }
+  } catch (...) {
+    gui::ReportException();
+  }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (!FClosed) {
+    FClosed = true;
+    FormClose();
+  }
+  event->accept();
+}
+
+void TMainForm::FormClose() {
+  // Every step runs whatever the one before did: the program must be able to
+  // end, and an error (a settings file that cannot be written) is still shown.
+  Timer1->stop();
+  DirWatch1->SetActive(false);
+  for (const auto& step : {std::function<void()>([this] { FState.ClearProjects(); }),
+                           std::function<void()>([this] { FState.SaveSettings(); })}) {
+    try {
+      step();
+    } catch (...) {
+      gui::ReportException();
+    }
+  }
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  FormResize();
+}
+
+void TMainForm::FormResize() {}
+
+void TMainForm::Timer1Timer() {
+  if (!FState.Ready() || gui::ErrorBoxShowing()) return;
+  if (FState.Changed()) {
+    FState.SetChanged(false);
+    FState.RebuildIndex(true);
+  }
+}
+
+void TMainForm::DirWatch1FileNameChanged() { FState.SetChanged(true); }
+
+TProjectEntry* TMainForm::SelectedEntry() {
+  const auto selected = ListView1->selectedItems();
+  if (selected.size() != 1) return nullptr;
+  return &FState.Projects().Items(ListView1->row(selected.front()));
+}
+
+bool TMainForm::ExactlyOneSelected() const { return ListView1->selectedItems().size() == 1; }
+
+void TMainForm::ListView1Change() { FState.SelectionChanged(SelectedEntry()); }
+
+void TMainForm::ListView1DblClick() {
+  if (ExactlyOneSelected()) ExploreprojectMNUClick();
+}
+
+void TMainForm::PopupMenu1Popup() {
+  const TProjectEntry* selected = SelectedEntry();
+  FExploreAction->setEnabled(selected != nullptr);
+  FDisableAction->setEnabled(selected != nullptr && selected->Active());
+  FDeleteAction->setEnabled(!ListView1->selectedItems().isEmpty());
+}
+
+void TMainForm::ExploreprojectMNUClick() {
+  platform::ShellOpen(FState.ProjDir() + FState.CurrProject());
+}
+
+void TMainForm::ProjectlistMNUClick() {
+  // The menu entry and the button toggle themselves when used; both then follow
+  // the list's new state, whichever of them (or a direct call) asked.
+  const bool shown = ListView1->isHidden();
+  ProjectlistMNU->setChecked(shown);
+  SpeedButton3->setChecked(shown);
+  ListView1->setVisible(shown);
+  FSplitter1->setVisible(shown);
+}
+
+void TMainForm::Viewfullscreen1Click() {
+  FState.ShowFile(FState.PictureFile(), TPane::FullScreen);
+  if (FZoomForm) FZoomForm->ShowModal();
+}
+
+void TMainForm::Exit1Click() { close(); }
+
+void TMainForm::Contents1Click() { platform::ShellOpen(FState.HelpFile()); }
+
+std::string TMainForm::StatusText(int panel) const {
+  return FStatusPanels[panel]->text().toStdString();
+}
+
+void TMainForm::SetIndexPaneWidth(int width) { FPanel2->setFixedWidth(std::max(0, width)); }
+
+void TMainForm::Navigate(TPane pane, const std::string& target) {
+  gui::TWebBrowser* browser = pane == TPane::Index     ? FIndexBrowser
+                              : pane == TPane::Picture ? FPictureBrowser
+                              : FZoomForm              ? FZoomForm->Browser()
+                                                       : nullptr;
+  if (!browser) return;
+  try {
+    browser->Navigate(target);
+  } catch (...) {
+  }
+}
+
+void TMainForm::RefreshIndex() {
+  if (FIndexBrowser) FIndexBrowser->Refresh();
+}
+
+void TMainForm::SetStatusText(int panel, const std::string& text) {
+  FStatusPanels[panel]->setText(Text(text));
+}
+
+void TMainForm::WatchFolder(const std::string& folder) {
+  DirWatch1->SetActive(false);
+  DirWatch1->SetPathName(folder);
+  DirWatch1->SetActive(true);
+}
+
+void TMainForm::StopWatching() { DirWatch1->SetActive(false); }
+
+std::unique_ptr<TMainView::TUpdateGuard> TMainForm::Busy() {
+  return std::make_unique<HourglassGuard>();
+}
+
+std::unique_ptr<TMainView::TUpdateGuard> TMainForm::BeginListUpdate() {
+  return std::make_unique<ListUpdateGuard>(ListView1);
+}
+
+void TMainForm::ReportError(const std::string& message) { gui::ShowErrorBox(message); }
+
+void TMainForm::EntriesCleared() { ListView1->clear(); }
+
+void TMainForm::EntryAdded(int index) {
+  const TProjectEntry& entry = FState.Projects().Items(index);
+  auto* item = new QListWidgetItem(ProjectIcon(entry.ImageIndex), Text(entry.Caption));
+  ListView1->insertItem(index, item);
+}
+
+void TMainForm::EntryRemoved(int index) { delete ListView1->takeItem(index); }
+
+void TMainForm::EntryChanged(int index) {
+  ListView1->item(index)->setIcon(ProjectIcon(FState.Projects().Items(index).ImageIndex));
+}
+
+}  // namespace pictaro

@@ -1,0 +1,117 @@
+// The main window: the project list, the thumbnail index pane and the picture
+// pane, the menus, the page timer and the directory watcher. It builds its
+// widgets and forwards each handler in a few lines to the window-free state
+// (TMainState); what the state asks to be shown arrives through TMainView.
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+#include <string>
+
+#include "shell/core/MainState.h"
+#include "shell/core/MainView.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QTimer;
+class QToolButton;
+
+namespace pictaro {
+
+class TDirWatch;
+class TZoomForm;
+namespace gui {
+class TWebBrowser;
+}
+
+// Where the program's files live: its folder (no trailing separator) and its
+// executable's name. A copy of the program in another folder is a second,
+// independent installation; tests give a folder of their own.
+struct TProgramPlace {
+  std::string Dir;
+  std::string ExeName;
+  static TProgramPlace OfExecutable();
+};
+
+class TMainForm : public QMainWindow, public TMainView {
+ public:
+  explicit TMainForm(const TProgramPlace& place);
+  ~TMainForm() override;
+
+  TMainState& State() { return FState; }
+  // Creates a web browser pane filling parent, with the settings every pane has.
+  gui::TWebBrowser* CreateBrowser(QWidget* parent);
+  // The full-screen viewer, created after the main window.
+  void SetZoomForm(TZoomForm* zoom) { FZoomForm = zoom; }
+
+  // Handlers.
+  void FormCreate();
+  void FormClose();
+  void FormResize();
+  void Timer1Timer();
+  void DirWatch1FileNameChanged();
+  void ListView1Change();
+  void ListView1DblClick();
+  void PopupMenu1Popup();
+  void ExploreprojectMNUClick();
+  void ProjectlistMNUClick();
+  void Viewfullscreen1Click();
+  void Exit1Click();
+  void Contents1Click();
+
+  // The components and panes, as the handlers and tests find them.
+  QListWidget* ListView1 = nullptr;
+  QTimer* Timer1 = nullptr;
+  TDirWatch* DirWatch1 = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QToolButton* SpeedButton3 = nullptr;
+  QAction* ProjectlistMNU = nullptr;
+  gui::TWebBrowser* IndexBrowser() const { return FIndexBrowser; }
+  gui::TWebBrowser* PictureBrowser() const { return FPictureBrowser; }
+  std::string StatusText(int panel) const;
+
+  // TMainView.
+  void SetIndexPaneWidth(int width) override;
+  void Navigate(TPane pane, const std::string& target) override;
+  void RefreshIndex() override;
+  void SetStatusText(int panel, const std::string& text) override;
+  void WatchFolder(const std::string& folder) override;
+  void StopWatching() override;
+  std::unique_ptr<TUpdateGuard> Busy() override;
+  std::unique_ptr<TUpdateGuard> BeginListUpdate() override;
+  void ReportError(const std::string& message) override;
+  void EntriesCleared() override;
+  void EntryAdded(int index) override;
+  void EntryRemoved(int index) override;
+  void EntryChanged(int index) override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void BuildPanels();
+  TProjectEntry* SelectedEntry();
+  bool ExactlyOneSelected() const;
+
+  TMainState FState;
+  QFrame* FPanel1 = nullptr;
+  QFrame* FPanel2 = nullptr;
+  QFrame* FPanel4 = nullptr;
+  QWidget* FPanel5 = nullptr;
+  QWidget* FSplitter1 = nullptr;
+  QLabel* FStatusPanels[2] = {nullptr, nullptr};
+  QAction* FExploreAction = nullptr;
+  QAction* FDisableAction = nullptr;
+  QAction* FDeleteAction = nullptr;
+  gui::TWebBrowser* FIndexBrowser = nullptr;
+  gui::TWebBrowser* FPictureBrowser = nullptr;
+  TZoomForm* FZoomForm = nullptr;
+  bool FClosed = false;
+};
+
+}  // namespace pictaro

@@ -1,0 +1,37 @@
+// The full-screen viewer: a borderless maximised window with one browser pane
+// and a Close button near its top right corner; Esc closes it too.
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+
+namespace pictaro {
+
+class TMainForm;
+namespace gui {
+class TWebBrowser;
+}
+
+class TZoomForm : public QDialog {
+ public:
+  explicit TZoomForm(TMainForm& mainForm);
+
+  gui::TWebBrowser* Browser() const { return FBrowser; }
+  // Shows the viewer maximised until it is closed.
+  void ShowModal();
+
+  void FormCreate(TMainForm& mainForm);
+  void FormResize();
+  void Button1Click();
+
+  QPushButton* Button1 = nullptr;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  gui::TWebBrowser* FBrowser = nullptr;
+};
+
+}  // namespace pictaro

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <filesystem>
+
+#include "components/DirWatch.h"
+#include "jobs/NMJobs.h"
+#include "platform/Exception.h"
+#include "platform/Files.h"
+#include "platform/Registry.h"
+#include "platform/WindowClass.h"
+#include "projects/Proj.h"
+#include "shell/Main.h"
+#include "shell/StubBrowser.h"
+#include "shell/ZoomFrm.h"
+#include "tests/FileBytes.h"
+#include "tests/GuiAnswers.h"
+#include "tests/TempDir.h"
+#include "tests/shell/GuiTest.h"
+
+namespace pictaro {
+namespace {
+
+using test::GuiAnswers;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+constexpr const char* AppPathsKey =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Morvane.exe";
+
+// A program folder, a registry and a runtime folder of the test's own, with the
+// download manager installed and running unless a test says otherwise.
+class MainForm : public testing::Test {
+ protected:
+  MainForm() {
+    setenv("XDG_CONFIG_HOME", FConfig.Path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", FRuntime.Path().c_str(), 1);
+    const std::string nm = FNM / "morvane";
+    WriteBytes(nm, "#!/bin/sh\n");
+    chmod(nm.c_str(), 0755);
+    platform::RegWriteString(platform::Hive::LocalMachine, AppPathsKey, "", nm);
+    FRunning = std::make_unique<platform::WindowClassHolder>(NMWindowClass);
+  }
+
+  // The main window and its full-screen viewer (which the window owns).
+  TMainForm* Start() {
+    FForm = std::make_unique<TMainForm>(TProgramPlace{FProgram.Path(), "pictaro"});
+    FZoom = new TZoomForm(*FForm);
+    FForm->SetZoomForm(FZoom);
+    return FForm.get();
+  }
+  std::string Program(const std::string& name) const { return FProgram / name; }
+  void MakeProject(const std::string& name, const std::string& startUrl = "") {
+    const std::string folder = Program("Projects/" + name);
+    std::filesystem::create_directories(folder);
+    if (startUrl.empty()) return;
+    TProj proj;
+    proj.Links.AddUrl(startUrl).JobId = "10000001";
+    SaveProject(proj, folder + "/Project.dat");
+  }
+  static void Select(TMainForm& form, const std::string& caption) {
+    const auto items = form.ListView1->findItems(QString::fromStdString(caption), Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    form.ListView1->setCurrentItem(items.front());
+  }
+  static QAction* ActionNamed(QWidget& form, const char* name) {
+    return form.findChild<QAction*>(name);
+  }
+
+  TempDir FProgram, FConfig, FRuntime, FNM;
+  GuiAnswers FAnswers;
+  std::unique_ptr<platform::WindowClassHolder> FRunning;
+  std::unique_ptr<TMainForm> FForm;
+  TZoomForm* FZoom = nullptr;
+};
+
+TEST_F(MainForm, FirstRunBuildsItsLayoutAndWritesTheSettingsAtClose) {
+  auto form = Start();
+  EXPECT_EQ(form->windowTitle(), "Pictaro 1.12");
+  EXPECT_EQ(form->findChild<QFrame*>("Panel2")->width(), 92);
+  EXPECT_EQ(form->findChild<QFrame*>("Panel1")->height(), 67);
+  EXPECT_EQ(form->ListView1->width(), 93);
+  EXPECT_EQ(form->StatusText(0), "0 picture(s) of 0");
+  EXPECT_EQ(form->IndexBrowser()->Current(), Program("PicIdx.htm"));
+  EXPECT_EQ(form->PictureBrowser()->Current(), "about:blank");
+  EXPECT_TRUE(FAnswers.Errors.empty());
+  EXPECT_TRUE(FAnswers.Asked.empty());
+  for (const char* name : {"SpeedButton1", "SpeedButton3", "SpeedButton4", "SpeedButton5"}) {
+    EXPECT_EQ(form->findChild<QToolButton*>(name)->size(), QSize(25, 25)) << name;
+  }
+  EXPECT_EQ(form->findChild<QToolButton*>("SpeedButton4")->pos(), QPoint(8, 33));
+  EXPECT_EQ(ActionNamed(*form, "Contents1")->shortcut(), QKeySequence(Qt::Key_F1));
+
+  form->close();
+  const std::string settings = ReadBytes(Program("pictaro.ini"));
+  for (const char* key : {"ProjDir=", "ImgExt=", "PageExt=", "ThumbSize=64"}) {
+    EXPECT_NE(settings.find(key), std::string::npos) << key;
+  }
+}
+
+TEST_F(MainForm, DownloadManagerNotRunningIsOfferedAndNoKeepsTheProgram) {
+  FRunning.reset();
+  auto form = Start();
+  EXPECT_EQ(FAnswers.Asked, std::vector<std::string>{"Net Morvane is not running. Start it now?"});
+  EXPECT_TRUE(FAnswers.Errors.empty());
+  EXPECT_TRUE(form->Timer1->isActive());
+}
+
+TEST_F(MainForm, DownloadManagerMissingIsReportedThenOfferedAndYesReportsItAgain) {
+  FRunning.reset();
+  platform::RegWriteString(platform::Hive::LocalMachine, AppPathsKey, "", "");
+  FAnswers.Yes = {true};
+  auto form = Start();
+  ASSERT_EQ(FAnswers.Errors.size(), 2u);
+  EXPECT_EQ(FAnswers.Errors[0].substr(0, 49), "This program requires Net Morvane 3.0 or higher.\n");
+  EXPECT_EQ(FAnswers.Errors[1], FAnswers.Errors[0]);
+  EXPECT_EQ(FAnswers.Asked.size(), 1u);
+}
+
+TEST_F(MainForm, AnUnreadableProjectIsReportedAndListedInactive) {
+  MakeProject("Good", "http://host/good/");
+  MakeProject("Bad");
+  WriteBytes(Program("Projects/Bad/Project.dat"), "XXXX");
+  auto form = Start();
+  EXPECT_EQ(FAnswers.Errors, std::vector<std::string>{"Invalid stream format"});
+  EXPECT_EQ(form->ListView1->count(), 2);
+  EXPECT_FALSE(form->State().Projects().Find("Bad")->Active());
+  EXPECT_TRUE(form->State().Projects().Find("Good")->Active());
+}
+
+TEST_F(MainForm, SelectionShowsTheStartUrlAndPopupFollowsIt) {
+  MakeProject("Good", "http://host/good/");
+  MakeProject("Old");
+  auto form = Start();
+  QAction* explore = ActionNamed(*form, "ExploreprojectMNU");
+  QAction* disable = ActionNamed(*form, "Disableproject1");
+  QAction* remove = ActionNamed(*form, "Deleteproject1");
+
+  form->PopupMenu1Popup();
+  EXPECT_FALSE(explore->isEnabled() || disable->isEnabled() || remove->isEnabled());
+
+  Select(*form, "Good");
+  EXPECT_EQ(form->State().CurrProject(), "Good");
+  EXPECT_EQ(form->StatusText(1), "http://host/good/");
+  EXPECT_EQ(form->DirWatch1->PathName(), Program("Projects/Good"));
+  EXPECT_TRUE(form->DirWatch1->Active());
+  form->PopupMenu1Popup();
+  EXPECT_TRUE(explore->isEnabled() && disable->isEnabled() && remove->isEnabled());
+
+  Select(*form, "Old");
+  EXPECT_EQ(form->StatusText(1), "");
+  form->PopupMenu1Popup();
+  EXPECT_TRUE(explore->isEnabled());
+  EXPECT_FALSE(disable->isEnabled());
+  EXPECT_TRUE(remove->isEnabled());
+}
+
+TEST_F(MainForm, TheListToggleHidesAndShowsTheListLeftOfTheSplitter) {
+  auto form = Start();
+  form->show();
+  QWidget* splitter = form->findChild<QWidget*>("Splitter1");
+  form->ProjectlistMNUClick();
+  EXPECT_TRUE(form->ListView1->isHidden() && splitter->isHidden());
+  EXPECT_FALSE(form->ProjectlistMNU->isChecked());
+  EXPECT_FALSE(form->SpeedButton3->isChecked());
+
+  form->SpeedButton3->click();
+  test::ProcessEvents();
+  EXPECT_FALSE(form->ListView1->isHidden() || splitter->isHidden());
+  EXPECT_TRUE(form->ProjectlistMNU->isChecked());
+  EXPECT_TRUE(form->SpeedButton3->isChecked());
+  EXPECT_LT(form->ListView1->x(), splitter->x());
+  EXPECT_LT(splitter->x(), form->findChild<QFrame*>("Panel2")->x());
+
+  form->ProjectlistMNU->trigger();
+  EXPECT_TRUE(form->ListView1->isHidden());
+  EXPECT_FALSE(form->SpeedButton3->isChecked());
+}
+
+TEST_F(MainForm, AThumbnailClickShowsThePictureAndKeepsTheIndex) {
+  MakeProject("Cats");
+  WriteBytes(Program("Projects/Cats/tom.gif"), "GIF89a");
+  auto form = Start();
+  Select(*form, "Cats");
+  const std::string index = form->IndexBrowser()->Current();
+
+  form->IndexBrowser()->Navigate(Program("Projects/Cats/tom.gif"));
+  EXPECT_EQ(form->IndexBrowser()->Current(), index);
+  EXPECT_EQ(form->PictureBrowser()->Current(), Program("Projects/Cats/tom.gif"));
+
+  form->IndexBrowser()->Navigate("http://host/elsewhere.html");
+  EXPECT_EQ(form->IndexBrowser()->Current(), index);
+  EXPECT_EQ(form->PictureBrowser()->Current(), "about:blank");
+}
+
+TEST_F(MainForm, FullScreenBeforeAnyClickIsBlankAndEscCloses) {
+  auto form = Start();
+  bool wasVisible = false;
+  QTimer::singleShot(0, [&] {
+    wasVisible = FZoom->isVisible();
+    FZoom->Browser()->setFocus();
+    test::PressKey(FZoom, Qt::Key_Escape);
+  });
+  form->Viewfullscreen1Click();
+  EXPECT_TRUE(wasVisible);
+  EXPECT_FALSE(FZoom->isVisible());
+  EXPECT_EQ(FZoom->Browser()->Current(), "about:blank");
+  EXPECT_EQ(FZoom->Button1->text(), "&Close");
+  FZoom->resize(800, 600);
+  EXPECT_EQ(FZoom->Button1->x(), 800 - 47 - 30);
+}
+
+TEST_F(MainForm, AnErrorThatEscapesAHandlerIsShownInTheErrorBox) {
+  auto form = Start();
+  QTimer::singleShot(0, form, [] { throw Exception("Cannot open file x"); });
+  test::ProcessEvents();
+  EXPECT_EQ(FAnswers.Errors, std::vector<std::string>{"Cannot open file x"});
+}
+
+TEST_F(MainForm, SettingsThatCannotBeWrittenAreReportedAndTheWindowStillCloses) {
+  auto form = Start();
+  form->show();
+  std::filesystem::create_directory(Program("pictaro.ini"));
+  form->close();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(FAnswers.Errors,
+            std::vector<std::string>{"Unable to write to " + Program("pictaro.ini")});
+}
+
+}  // namespace
+}  // namespace pictaro
