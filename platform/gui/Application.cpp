@@ -38,8 +38,10 @@ void ReportException() {
   }
 }
 
+// exit, not quit: quit would first close the windows, running their close
+// handlers, and a program asked to terminate ends without them.
 void Terminate() {
-  QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+  QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
 }
 
 }  // namespace pictaro::gui

@@ -120,7 +120,7 @@ TEST_F(MainForm, DownloadManagerMissingIsReportedThenOfferedAndYesReportsItAgain
   FRunning.reset();
   platform::RegWriteString(platform::Hive::LocalMachine, AppPathsKey, "", "");
   FAnswers.Yes = {true};
-  auto form = Start();
+  Start();
   ASSERT_EQ(FAnswers.Errors.size(), 2u);
   EXPECT_EQ(FAnswers.Errors[0].substr(0, 49), "This program requires Net Morvane 3.0 or higher.\n");
   EXPECT_EQ(FAnswers.Errors[1], FAnswers.Errors[0]);
