@@ -17,6 +17,10 @@ endif()
 set(PICTARO_NM_WEB_ADDRESS "https://morvane.example.org/" CACHE STRING
     "Web address where users get the download manager")
 
+# The program folder under the installation prefix: the program, its help page
+# and the ad library live there, and so do its settings and working folders.
+set(PICTARO_PROGRAM_DIR "pictaro" CACHE STRING "Program folder, relative to the install prefix")
+
 function(pictaro_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
                          -Wnon-virtual-dtor -Wold-style-cast -Wcast-align

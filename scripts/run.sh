@@ -1,19 +1,37 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds the program and starts it.
+# Sets up what is missing, builds, and starts the program with the download
+# manager stand-in (and the product's local web site, when built) beside it.
+# Both helpers stop when the program ends.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh" release
 bin="$root/build/release"
-echo
-echo "Built in $bin:"
-for program in pictaro pictaro-probe morvane regtool; do
-  found=$(find "$bin" -maxdepth 3 -type f -name "$program" -perm -u+x 2>/dev/null | head -n 1)
-  [[ -n "$found" ]] && echo "  ${found#"$root"/}"
-done
-pictaro=$(find "$bin" -maxdepth 3 -type f -name pictaro -perm -u+x | head -n 1)
-if [[ -n "$pictaro" ]]; then
-  exec "$pictaro"
+
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  cat >&2 <<MSG
+No display: Pictaro is a desktop program and needs one. On a machine without a
+screen, run it inside a virtual X server, for example:
+
+    xvfb-run -s '-screen 0 1280x800x24' $0
+
+Everything is built in $bin; pictaro-probe works without a display:
+    $bin/shell/pictaro-probe
+MSG
+  exit 1
 fi
-echo "The window of the program is not built yet; pictaro-probe shows what the program reads:"
-"$(find "$bin" -maxdepth 3 -type f -name pictaro-probe | head -n 1)" || true
+
+helpers=()
+stop_helpers() { for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null || true; done; }
+trap stop_helpers EXIT
+
+# The download manager: registers itself at start, so the program finds it.
+"$bin/outside/morvane/morvane" &
+helpers+=($!)
+# The product's web site, for "Create sample project" and the Help menu.
+if [[ -x "$bin/outside/website/pictaro-website" ]]; then
+  "$bin/outside/website/pictaro-website" &
+  helpers+=($!)
+fi
+
+"$bin/shell/pictaro"

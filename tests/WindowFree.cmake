@@ -1,0 +1,26 @@
+# Fails when a window-free library includes anything of Qt: the URL model, the
+# scanner, the project file, the jobs bridge, the gallery, the crawl and the main
+# window's state are plain C++ that tests drive without a window.
+#   cmake -DROOT=<source folder> -P WindowFree.cmake
+set(folders html projects jobs gallery crawl shell/core)
+set(found "")
+foreach(folder ${folders})
+  file(GLOB_RECURSE sources "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.cpp")
+  foreach(source ${sources})
+    file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]Q")
+    if(lines)
+      list(APPEND found "${source}: ${lines}")
+    endif()
+  endforeach()
+endforeach()
+file(GLOB platform_sources "${ROOT}/platform/*.h" "${ROOT}/platform/*.cpp")
+foreach(source ${platform_sources})
+  file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]Q(Widget|Application|Dialog|MessageBox|MainWindow|Menu|Label|Painter)")
+  if(lines)
+    list(APPEND found "${source}: ${lines}")
+  endif()
+endforeach()
+if(found)
+  string(REPLACE ";" "\n" found "${found}")
+  message(FATAL_ERROR "Window-free code includes Qt:\n${found}")
+endif()
