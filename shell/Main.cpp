@@ -17,7 +17,10 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Hourglass.h"
+#include "shell/AbtDlg.h"
 #include "shell/Icons.h"
+#include "shell/OptDlg.h"
+#include "shell/Product.h"
 #include "shell/StubBrowser.h"
 #include "shell/ZoomFrm.h"
 
@@ -58,7 +61,7 @@ TProgramPlace TProgramPlace::OfExecutable() {
 
 TMainForm::TMainForm(const TProgramPlace& place) : FState(*this, place.Dir, place.ExeName) {
   setObjectName("MainForm");
-  setWindowTitle("Pictaro 1.12");
+  setWindowTitle(ProductCaption);
   setWindowIcon(ProgramIconSet());
   BuildMenus();
   BuildPanels();
@@ -197,12 +200,33 @@ void TMainForm::ProjectlistMNUClick() {
 
 void TMainForm::Viewfullscreen1Click() {
   FState.ShowFile(FState.PictureFile(), TPane::FullScreen);
-  if (FZoomForm) FZoomForm->ShowModal();
+  if (FForms.ZoomForm) FForms.ZoomForm->ShowModal();
 }
 
 void TMainForm::Exit1Click() { close(); }
 
+void TMainForm::Configure1Click() {
+  if (FForms.OptionsDialog) FForms.OptionsDialog->exec();
+}
+
+// The shell's answers are not examined: a missing help page, browser or mail
+// program gives no message from this program.
 void TMainForm::Contents1Click() { platform::ShellOpen(FState.HelpFile()); }
+
+void TMainForm::Website1Click() { platform::ShellOpen(ProductWebSite); }
+
+void TMainForm::Feedback1Click() {
+  platform::ShellOpen(std::string(ProductWebSite) + "/Pictaro/guestbk.html");
+}
+
+void TMainForm::Emailsupportcenter1Click() {
+  platform::ShellOpen(std::string("mailto:") + SupportEmail +
+                      "?subject=" + windowTitle().toStdString() + " support request");
+}
+
+void TMainForm::About1Click() {
+  if (FForms.AboutBox) FForms.AboutBox->exec();
+}
 
 std::string TMainForm::StatusText(int panel) const {
   return FStatusPanels[panel]->text().toStdString();
@@ -213,7 +237,7 @@ void TMainForm::SetIndexPaneWidth(int width) { FPanel2->setFixedWidth(std::max(0
 void TMainForm::Navigate(TPane pane, const std::string& target) {
   gui::TWebBrowser* browser = pane == TPane::Index     ? FIndexBrowser
                               : pane == TPane::Picture ? FPictureBrowser
-                              : FZoomForm              ? FZoomForm->Browser()
+                              : FForms.ZoomForm        ? FForms.ZoomForm->Browser()
                                                        : nullptr;
   if (!browser) return;
   try {

@@ -21,7 +21,9 @@ class QToolButton;
 
 namespace pictaro {
 
+class TAboutBox;
 class TDirWatch;
+class TOptionsDialog;
 class TZoomForm;
 namespace gui {
 class TWebBrowser;
@@ -44,8 +46,13 @@ class TMainForm : public QMainWindow, public TMainView {
   TMainState& State() { return FState; }
   // Creates a web browser pane filling parent, with the settings every pane has.
   gui::TWebBrowser* CreateBrowser(QWidget* parent);
-  // The full-screen viewer, created after the main window.
-  void SetZoomForm(TZoomForm* zoom) { FZoomForm = zoom; }
+  // The other forms, created after the main window and shown modally from it.
+  struct TForms {
+    TOptionsDialog* OptionsDialog = nullptr;
+    TZoomForm* ZoomForm = nullptr;
+    TAboutBox* AboutBox = nullptr;
+  };
+  void SetForms(const TForms& forms) { FForms = forms; }
 
   // Handlers.
   void FormCreate();
@@ -60,7 +67,12 @@ class TMainForm : public QMainWindow, public TMainView {
   void ProjectlistMNUClick();
   void Viewfullscreen1Click();
   void Exit1Click();
+  void Configure1Click();
   void Contents1Click();
+  void Website1Click();
+  void Feedback1Click();
+  void Emailsupportcenter1Click();
+  void About1Click();
 
   // The components and panes, as the handlers and tests find them.
   QListWidget* ListView1 = nullptr;
@@ -110,7 +122,7 @@ class TMainForm : public QMainWindow, public TMainView {
   QAction* FDeleteAction = nullptr;
   gui::TWebBrowser* FIndexBrowser = nullptr;
   gui::TWebBrowser* FPictureBrowser = nullptr;
-  TZoomForm* FZoomForm = nullptr;
+  TForms FForms;
   bool FClosed = false;
 };
 

@@ -69,18 +69,23 @@ void TMainForm::BuildMenus() {
   connect(Action(this, options, "Viewfullscreen1", "View &full screen"), &QAction::triggered, this,
           [this] { Viewfullscreen1Click(); });
   options->addSeparator();
-  Action(this, options, "Configure1", "&Configure...");
+  connect(Action(this, options, "Configure1", "&Configure..."), &QAction::triggered, this,
+          [this] { Configure1Click(); });
 
   QMenu* help = menuBar()->addMenu("&Help");
   QAction* contents = Action(this, help, "Contents1", "&Contents");
   contents->setShortcut(Qt::Key_F1);
   connect(contents, &QAction::triggered, this, [this] { Contents1Click(); });
   help->addSeparator();
-  Action(this, help, "Website1", "&Web site");
-  Action(this, help, "Feedback1", "&Feedback");
-  Action(this, help, "Emailsupportcenter1", "&Email support");
+  connect(Action(this, help, "Website1", "&Web site"), &QAction::triggered, this,
+          [this] { Website1Click(); });
+  connect(Action(this, help, "Feedback1", "&Feedback"), &QAction::triggered, this,
+          [this] { Feedback1Click(); });
+  connect(Action(this, help, "Emailsupportcenter1", "&Email support"), &QAction::triggered, this,
+          [this] { Emailsupportcenter1Click(); });
   help->addSeparator();
-  Action(this, help, "About1", "&About...");
+  connect(Action(this, help, "About1", "&About..."), &QAction::triggered, this,
+          [this] { About1Click(); });
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName("PopupMenu1");
@@ -114,7 +119,8 @@ void TMainForm::BuildPanels() {
   connect(
       SpeedButton(FPanel5, "SpeedButton5", 38, 5, "Full-screen view", TButtonPicture::FullScreen),
       &QToolButton::clicked, this, [this] { Viewfullscreen1Click(); });
-  SpeedButton(FPanel5, "SpeedButton4", 8, 33, "Change Options", TButtonPicture::Options);
+  connect(SpeedButton(FPanel5, "SpeedButton4", 8, 33, "Change Options", TButtonPicture::Options),
+          &QToolButton::clicked, this, [this] { Configure1Click(); });
   SpeedButton3 = SpeedButton(FPanel5, "SpeedButton3", 38, 33, "Show project list",
                              TButtonPicture::ProjectList);
   SpeedButton3->setCheckable(true);

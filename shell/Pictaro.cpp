@@ -3,7 +3,9 @@
 
 #include "platform/gui/Application.h"
 #include "platform/gui/CloseSignals.h"
+#include "shell/AbtDlg.h"
 #include "shell/Main.h"
+#include "shell/OptDlg.h"
 #include "shell/ZoomFrm.h"
 
 int main(int argc, char** argv) {
@@ -12,9 +14,15 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName("Pictaro");
   QApplication::setDesktopFileName("pictaro");
 
+  // The forms in their order: the main window's start-up runs before the others
+  // exist and uses none of them.
   pictaro::TMainForm mainForm(pictaro::TProgramPlace::OfExecutable());
+  pictaro::TOptionsDialog optionsDialog(&mainForm, mainForm.State());
   pictaro::TZoomForm zoomForm(mainForm);
-  mainForm.SetZoomForm(&zoomForm);
+  pictaro::TAboutBox aboutBox(&mainForm);
+  aboutBox.OnWebSite = [&mainForm] { mainForm.Website1Click(); };
+  aboutBox.OnEmailSupport = [&mainForm] { mainForm.Emailsupportcenter1Click(); };
+  mainForm.SetForms({&optionsDialog, &zoomForm, &aboutBox});
 
   pictaro::gui::CloseOnSignals([&mainForm] {
     if (QWidget* modal = QApplication::activeModalWidget()) modal->close();

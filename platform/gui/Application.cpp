@@ -1,5 +1,6 @@
 #include "platform/gui/Application.h"
 
+#include <QFont>
 #include <QKeyEvent>
 #include <QTimer>
 #include <exception>
@@ -9,7 +10,13 @@
 
 namespace pictaro::gui {
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+// The windows are laid out at fixed positions for a small 8-point sans font; the
+// font is asked for by its designed name and falls back to the system's sans.
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  QFont font("MS Sans Serif", 8);
+  font.setStyleHint(QFont::SansSerif);
+  setFont(font);
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
   try {
@@ -38,10 +45,22 @@ void ReportException() {
   }
 }
 
+namespace {
+
+std::function<void()> terminateHandler;
+
+}  // namespace
+
 // exit, not quit: quit would first close the windows, running their close
 // handlers, and a program asked to terminate ends without them.
 void Terminate() {
+  if (terminateHandler) return terminateHandler();
   QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+}
+
+std::function<void()> SetTerminateHandler(std::function<void()> handler) {
+  std::swap(terminateHandler, handler);
+  return handler;
 }
 
 }  // namespace pictaro::gui

@@ -27,5 +27,8 @@ void ReportException();
 
 // Asks the application to end: it quits once its event loop takes over.
 void Terminate();
+// What Terminate does; tests put a recorder here (nullptr: the real end).
+// Returns the previous handler.
+std::function<void()> SetTerminateHandler(std::function<void()> handler);
 
 }  // namespace pictaro::gui

@@ -20,11 +20,16 @@
 
 namespace pictaro::test {
 
+// How often the program was asked to terminate.
+inline int TerminateRequests = 0;
+
 class GuiEnvironment : public testing::Environment {
  public:
   void SetUp() override {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     FApp = std::make_unique<gui::TApplication>(FArgc, FArgv);
+    // A test program never ends when a test asks for it; tests read the count.
+    gui::SetTerminateHandler([] { ++TerminateRequests; });
   }
   void TearDown() override { FApp.reset(); }
 

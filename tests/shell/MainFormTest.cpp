@@ -56,7 +56,7 @@ class MainForm : public testing::Test {
   TMainForm* Start() {
     FForm = std::make_unique<TMainForm>(TProgramPlace{FProgram.Path(), "pictaro"});
     FZoom = new TZoomForm(*FForm);
-    FForm->SetZoomForm(FZoom);
+    FForm->SetForms({nullptr, FZoom, nullptr});
     return FForm.get();
   }
   std::string Program(const std::string& name) const { return FProgram / name; }
@@ -120,7 +120,9 @@ TEST_F(MainForm, DownloadManagerMissingIsReportedThenOfferedAndYesReportsItAgain
   FRunning.reset();
   platform::RegWriteString(platform::Hive::LocalMachine, AppPathsKey, "", "");
   FAnswers.Yes = {true};
+  const int terminations = test::TerminateRequests;
   Start();
+  EXPECT_EQ(test::TerminateRequests, terminations + 1);
   ASSERT_EQ(FAnswers.Errors.size(), 2u);
   EXPECT_EQ(FAnswers.Errors[0].substr(0, 49), "This program requires Net Morvane 3.0 or higher.\n");
   EXPECT_EQ(FAnswers.Errors[1], FAnswers.Errors[0]);

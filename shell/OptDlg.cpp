@@ -1,0 +1,101 @@
+#include "shell/OptDlg.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "shell/core/MainState.h"
+
+namespace pictaro {
+
+namespace {
+
+QString Text(const std::string& text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+std::string Bytes(const QString& text) { return text.toUtf8().toStdString(); }
+
+void Label(QWidget* parent, const char* caption, int left, int top) {
+  auto* label = new QLabel(caption, parent);
+  label->move(left, top);
+  label->adjustSize();
+}
+
+QLineEdit* Edit(QWidget* parent, const char* name, int top) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(name);
+  edit->setGeometry(12, top, 289, 21);
+  return edit;
+}
+
+// Letters typed into an extension field are turned to upper case at once.
+void TypeUpperCase(QLineEdit* edit) {
+  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+    const int cursor = edit->cursorPosition();
+    edit->setText(text.toUpper());
+    edit->setCursorPosition(cursor);
+  });
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const char* caption, int left, int top) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  button->setGeometry(left, top, 75, 25);
+  return button;
+}
+
+}  // namespace
+
+TOptionsDialog::TOptionsDialog(QWidget* owner, TMainState& state) : QDialog(owner), FState(state) {
+  setObjectName("OptionsDialog");
+  setWindowTitle("Options");
+  setFixedSize(313, 245);
+
+  Label(this, "Projects directory", 12, 8);
+  Edit1 = Edit(this, "Edit1", 24);
+  Button1 = Button(this, "Button1", "&Browse", 224, 56);
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  Label(this, "Image extensions", 12, 76);
+  Edit2 = Edit(this, "Edit2", 92);
+  TypeUpperCase(Edit2);
+  Label(this, "Web page extensions", 12, 124);
+  Edit3 = Edit(this, "Edit3", 140);
+  TypeUpperCase(Edit3);
+  Label(this, "Thumbnail size", 12, 172);
+  SpinEdit1 = new QSpinBox(this);
+  SpinEdit1->setObjectName("SpinEdit1");
+  SpinEdit1->setGeometry(12, 188, 73, 22);
+  SpinEdit1->setRange(16, 512);
+  SpinEdit1->setValue(64);
+
+  OKBtn = Button(this, "OKBtn", "OK", 143, 208);
+  OKBtn->setDefault(true);
+  connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+  CancelBtn = Button(this, "CancelBtn", "Cancel", 223, 208);
+  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TOptionsDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FormShow();
+}
+
+void TOptionsDialog::FormShow() {
+  Edit1->setText(Text(FState.ProjDir()));
+  Edit2->setText(Text(FState.ImgExt()));
+  Edit3->setText(Text(FState.PageExt()));
+  SpinEdit1->setValue(FState.ThumbSize());
+}
+
+void TOptionsDialog::Button1Click() {}
+
+void TOptionsDialog::OKBtnClick() {
+  FState.SetProjDir(Bytes(Edit1->text()));
+  FState.SetImgExt(Bytes(Edit2->text()));
+  FState.SetPageExt(Bytes(Edit3->text()));
+  FState.SetThumbSize(SpinEdit1->value());
+  accept();
+}
+
+}  // namespace pictaro

@@ -1,0 +1,39 @@
+// The Options dialog: projects directory, picture and page extensions, and the
+// thumbnail size. It opens with the main window's current values; OK applies
+// them in order, Cancel changes nothing.
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace pictaro {
+
+class TMainState;
+
+class TOptionsDialog : public QDialog {
+ public:
+  TOptionsDialog(QWidget* owner, TMainState& state);
+
+  void FormShow();
+  void Button1Click();
+  void OKBtnClick();
+
+  QLineEdit* Edit1 = nullptr;
+  QLineEdit* Edit2 = nullptr;
+  QLineEdit* Edit3 = nullptr;
+  QSpinBox* SpinEdit1 = nullptr;
+  QPushButton* Button1 = nullptr;
+  QPushButton* OKBtn = nullptr;
+  QPushButton* CancelBtn = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  TMainState& FState;
+};
+
+}  // namespace pictaro
