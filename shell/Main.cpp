@@ -12,6 +12,7 @@
 
 #include "components/DirWatch.h"
 #include "jobs/NMJobs.h"
+#include "platform/Exception.h"
 #include "platform/Files.h"
 #include "platform/Shell.h"
 #include "platform/gui/Application.h"
@@ -21,6 +22,7 @@
 #include "shell/Icons.h"
 #include "shell/OptDlg.h"
 #include "shell/Product.h"
+#include "shell/ProgressDelegate.h"
 #include "shell/StubBrowser.h"
 #include "shell/ZoomFrm.h"
 
@@ -158,6 +160,32 @@ void TMainForm::Timer1Timer() {
   if (FState.Changed()) {
     FState.SetChanged(false);
     FState.RebuildIndex(true);
+  }
+  ShowProgress();
+}
+
+// Each active project's entry shows how far it has come. Only a look: without a
+// download manager to ask there is nothing to show, and nothing to report.
+void TMainForm::ShowProgress() {
+  std::string stateDir;
+  try {
+    stateDir = GetStateDir();
+  } catch (const Exception&) {
+    return;
+  }
+  FProgress.Refresh(FState.Projects(), [](const std::string& jobId) { return GetJobState(jobId); });
+  for (int i = 0; i < ListView1->count(); ++i) {
+    const TProjectEntry& entry = FState.Projects().Items(i);
+    QListWidgetItem* item = ListView1->item(i);
+    if (!entry.Active() || !entry.Proj) {
+      item->setData(TProgressDelegate::FinishedRole, QVariant());
+      item->setToolTip(QString());
+      continue;
+    }
+    const TProgress progress = FProgress.Of(entry);
+    item->setData(TProgressDelegate::FinishedRole,
+                  progress.Jobs ? double(progress.Finished) / progress.Jobs : 0.0);
+    item->setToolTip(Text(TJobProgress::Describe(progress)));
   }
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/core/JobProgress.h"
 #include "shell/core/MainState.h"
 #include "shell/core/MainView.h"
 
@@ -108,9 +109,11 @@ class TMainForm : public QMainWindow, public TMainView {
   void BuildMenus();
   void BuildPanels();
   TProjectEntry* SelectedEntry();
+  void ShowProgress();
   bool ExactlyOneSelected() const;
 
   TMainState FState;
+  TJobProgress FProgress;
   QFrame* FPanel1 = nullptr;
   QFrame* FPanel2 = nullptr;
   QFrame* FPanel4 = nullptr;

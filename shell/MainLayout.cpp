@@ -12,6 +12,7 @@
 #include "components/DirWatch.h"
 #include "shell/Icons.h"
 #include "shell/Main.h"
+#include "shell/ProgressDelegate.h"
 #include "shell/Splitter.h"
 
 namespace pictaro {
@@ -143,6 +144,7 @@ void TMainForm::BuildPanels() {
   ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
   ListView1->setFixedWidth(ListView1Width);
   ListView1->addAction(FDeleteAction);
+  ListView1->setItemDelegate(new TProgressDelegate(ListView1));
   row->addWidget(ListView1);
   FSplitter1 = new TSplitter(client, ListView1);
   FSplitter1->setObjectName("Splitter1");

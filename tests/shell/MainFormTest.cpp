@@ -167,6 +167,21 @@ TEST_F(MainForm, SelectionShowsTheStartUrlAndPopupFollowsIt) {
   EXPECT_TRUE(remove->isEnabled());
 }
 
+TEST_F(MainForm, EachActiveProjectShowsHowFarItHasCome) {
+  MakeProject("Good", "http://host/good/");
+  MakeProject("Old");
+  std::filesystem::create_directories(FNM / "Data/State");
+  WriteBytes(FNM / "Data/State/10000001.nmc", "[STATE]\r\nState=8\r\n");
+  auto form = Start();
+  form->Timer1Timer();
+  const QListWidgetItem* good = form->ListView1->findItems("Good", Qt::MatchExactly).front();
+  const QListWidgetItem* old = form->ListView1->findItems("Old", Qt::MatchExactly).front();
+  EXPECT_EQ(good->toolTip(), "0 of 0 pages and 0 of 0 pictures queued; 1 of 1 downloads finished");
+  EXPECT_EQ(good->data(Qt::UserRole + 1).toDouble(), 1.0);
+  EXPECT_FALSE(old->data(Qt::UserRole + 1).isValid());
+  EXPECT_EQ(old->toolTip(), "");
+}
+
 TEST_F(MainForm, TheListToggleHidesAndShowsTheListLeftOfTheSplitter) {
   auto form = Start();
   form->show();
