@@ -84,18 +84,24 @@ bool IsLoaded(const std::string& folder) {
   return handle != nullptr;
 }
 
+struct Invalidations {
+  int OnMain = 0;
+  int Elsewhere = 0;  // on any other thread
+};
+
 // A banner that notes each repaint request and the thread it came on.
 class RecordingAdImage : public TAdImage {
  public:
-  using TAdImage::TAdImage;
-  int Invalidated = 0;
-  int InvalidatedElsewhere = 0;
+  RecordingAdImage(QWidget* parent, Invalidations& counts) : TAdImage(parent), FCounts(counts) {}
 
  protected:
   void Invalidate() override {
-    ++(OnMainThread() ? Invalidated : InvalidatedElsewhere);
+    ++(OnMainThread() ? FCounts.OnMain : FCounts.Elsewhere);
     TAdImage::Invalidate();
   }
+
+ private:
+  Invalidations& FCounts;
 };
 
 class AdImageTest : public testing::Test {
@@ -112,7 +118,8 @@ class AdImageTest : public testing::Test {
   RecordingAdImage& Banner(const std::string& folder = FakeFolder) {
     FWindow = std::make_unique<QWidget>();
     FWindow->resize(552, 100);
-    FImage = std::make_unique<RecordingAdImage>(FWindow.get());
+    FImage = std::make_unique<RecordingAdImage>(FWindow.get(), FInvalidations);
+    FInvalidations = {};
     FImage->SetProgramFolder(folder);
     FWindow->show();
     EXPECT_TRUE(ProcessUntil([&] { return FWindow->windowHandle()->isExposed(); }));
@@ -123,6 +130,7 @@ class AdImageTest : public testing::Test {
   void Destroy() { FImage.reset(); }
 
   test::GuiAnswers FAnswers;
+  Invalidations FInvalidations;
   std::unique_ptr<QWidget> FWindow;
   std::unique_ptr<RecordingAdImage> FImage;
 };
@@ -441,7 +449,7 @@ TEST_F(AdImageTest, CallbacksFromTheLibrarysThreadReachTheMainThread) {
   RecordingAdImage& image = Banner();
   ASSERT_TRUE(image.Start());
   ProcessQueued();
-  image.Invalidated = 0;
+  FInvalidations = {};
   int networkRequests = 0;
   int adsCounted = 0;
   image.OnNetworkRequest = [&](TAdImage* sender) {
@@ -461,12 +469,12 @@ TEST_F(AdImageTest, CallbacksFromTheLibrarysThreadReachTheMainThread) {
     for (int i = 0; i < 2; ++i) recorder.Callbacks[2](recorder.UserData[2]);
   });
   library.join();
-  EXPECT_EQ(networkRequests + adsCounted + image.Invalidated, 0);  // nothing yet
+  EXPECT_EQ(networkRequests + adsCounted + FInvalidations.OnMain, 0);  // nothing yet
   ProcessQueued();
   EXPECT_EQ(networkRequests, 3);
   EXPECT_EQ(adsCounted, 2);
-  EXPECT_GE(image.Invalidated, 1);
-  EXPECT_EQ(image.InvalidatedElsewhere, 0);
+  EXPECT_GE(FInvalidations.OnMain, 1);
+  EXPECT_EQ(FInvalidations.Elsewhere, 0);
 
   // Called on the main thread, an event is raised before the call returns.
   recorder.Callbacks[1](recorder.UserData[1]);
@@ -494,6 +502,24 @@ TEST_F(AdImageTest, DestructionShutsDownBeforeUnloading) {
   EXPECT_EQ(events, before);
 }
 
+// What the library calls back while it shuts down reaches neither the banner
+// nor its owner, which may be going too.
+TEST_F(AdImageTest, NothingIsRaisedWhileTheBannerGoes) {
+  Recorder().CallBackInShutdown = true;
+  RecordingAdImage& image = Banner();
+  int events = 0;
+  image.OnNetworkRequest = [&](TAdImage*) { ++events; };
+  image.OnAdCounted = [&](TAdImage*) { ++events; };
+  ASSERT_TRUE(image.Start());
+  Recorder().Callbacks[1](Recorder().UserData[1]);
+  ASSERT_EQ(events, 1);
+  FInvalidations = {};
+  Destroy();
+  EXPECT_EQ(Recorder().TakeCalls().back(), "unload");
+  EXPECT_EQ(events, 1);
+  EXPECT_EQ(FInvalidations.OnMain, 0);
+}
+
 // The stand-in's own thread drives its rotation; every repaint and every count
 // of an ad reaches the banner on the main thread, and the picture changes.
 TEST_F(AdImageTest, TheStandInRotatesItsBannersOnTheMainThread) {
@@ -508,9 +534,9 @@ TEST_F(AdImageTest, TheStandInRotatesItsBannersOnTheMainThread) {
   ASSERT_TRUE(image.Started());
   EXPECT_FALSE(image.NetworkIsUp());
   const QImage first = image.grab().toImage();
-  ASSERT_TRUE(ProcessUntil([&] { return image.Invalidated >= 3 && adsCounted >= 2; }));
+  ASSERT_TRUE(ProcessUntil([&] { return FInvalidations.OnMain >= 3 && adsCounted >= 2; }));
   ASSERT_TRUE(ProcessUntil([&] { return image.grab().toImage() != first; }));
-  EXPECT_EQ(image.InvalidatedElsewhere, 0);
+  EXPECT_EQ(FInvalidations.Elsewhere, 0);
   Destroy();
   EXPECT_FALSE(IsLoaded(StandInFolder));
 }

@@ -38,6 +38,8 @@ struct AdvertRecorder {
   // When set before start-up, the library runs a thread of its own from
   // "_Startup" to "_Shutdown" that calls every registered callback again and again.
   bool RunThread = false;
+  // When set, "_Shutdown" calls every registered callback itself before it returns.
+  bool CallBackInShutdown = false;
   std::atomic<int> ThreadRounds{0};
   std::atomic<bool> StopThread{false};
   std::thread Thread;
@@ -57,6 +59,7 @@ struct AdvertRecorder {
       UserData[index] = nullptr;
     }
     RunThread = false;
+    CallBackInShutdown = false;
     ThreadRounds = 0;
   }
   std::int32_t ResultOf(const std::string& name) {

@@ -132,6 +132,9 @@ std::int32_t TestShutdown(TAdContext*) {
     recorder.StopThread = true;
     recorder.Thread.join();
   }
+  if (recorder.CallBackInShutdown)
+    for (int index = 0; index < 3; ++index)
+      if (recorder.Callbacks[index]) recorder.Callbacks[index](recorder.UserData[index]);
   return Answer("_Shutdown");
 }
 
