@@ -210,12 +210,15 @@ class Canvas {
         if (dx * dx + dy * dy <= radius * radius) Fill(cx + dx, cy + dy, 1, 1, rgb);
   }
 
-  // Filled triangle standing on the line y = base with its tip at (tipX, tipY).
-  void Peak(int tipX, int tipY, int halfWidth, int base, std::uint32_t rgb) const {
+  // Filled triangle standing on the line y = base with its tip at (tipX, tipY),
+  // cut to the box.
+  void Peak(int tipX, int tipY, int halfWidth, int base, const Box& box, std::uint32_t rgb) const {
     const int height = std::max(base - tipY, 1);
-    for (int y = tipY; y < base; ++y) {
+    for (int y = std::max(tipY, box.Y); y < std::min(base, box.Y + box.Height); ++y) {
       const int half = halfWidth * (y - tipY) / height;
-      Fill(tipX - half, y, 2 * half + 1, 1, rgb);
+      const int left = std::max(tipX - half, box.X);
+      const int right = std::min(tipX + half + 1, box.X + box.Width);
+      if (left < right) Fill(left, y, right - left, 1, rgb);
     }
   }
 
@@ -247,13 +250,10 @@ void PaintPicture(const Canvas& canvas, const Box& box) {
   canvas.Disc(sky.X + sky.Width * 3 / 4, sky.Y + sky.Height / 4, std::max(sky.Width / 8, 1),
               0xfacc15);
   const int ground = sky.Y + sky.Height;
-  canvas.Peak(sky.X + sky.Width / 3, sky.Y + sky.Height * 2 / 5, sky.Width / 2, ground, 0x16a34a);
-  canvas.Peak(sky.X + sky.Width * 3 / 4, sky.Y + sky.Height * 3 / 5, sky.Width / 3, ground,
+  canvas.Peak(sky.X + sky.Width / 3, sky.Y + sky.Height * 2 / 5, sky.Width / 2, ground, sky,
+              0x16a34a);
+  canvas.Peak(sky.X + sky.Width * 3 / 4, sky.Y + sky.Height * 3 / 5, sky.Width / 3, ground, sky,
               0x15803d);
-  // The hills may reach past the sky; the frame is drawn again over them.
-  canvas.Fill(box.X, box.Y + box.Height - frame, box.Width, frame, 0xffffff);
-  canvas.Fill(box.X, box.Y, frame, box.Height, 0xffffff);
-  canvas.Fill(box.X + box.Width - frame, box.Y, frame, box.Height, 0xffffff);
 }
 
 }  // namespace
