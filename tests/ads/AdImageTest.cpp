@@ -434,7 +434,10 @@ TEST_F(AdImageTest, WithoutTheLibraryTheUserIsToldAndTheProgramEnds) {
     image.repaint();
     EXPECT_EQ(clicks, 1);
     // The application ends once its loop runs.
-    QTimer::singleShot(10s, qApp, [] { QCoreApplication::exit(1); });
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    fallback.start(10s);
     EXPECT_EQ(QApplication::exec(), 0);
     Destroy();
     // Not a single call reached the incomplete library, and it is gone.
