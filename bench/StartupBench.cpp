@@ -73,6 +73,7 @@ int main() {
   // A download manager installed and running, and 40 projects, half of them active.
   const std::string nm = program / "morvane";
   std::filesystem::copy_file("/bin/true", nm);
+  std::filesystem::copy_file(PICTARO_ADVERT, program / "advert.dll");
   pictaro::platform::RegWriteString(
       pictaro::platform::Hive::LocalMachine,
       "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Morvane.exe", "", nm);
@@ -91,7 +92,9 @@ int main() {
   constexpr int Runs = 7;
   const double bare = Least([] { return new QMainWindow; }, Runs);
   const double pictaro = Least(
-      [&] { return new pictaro::TMainForm(pictaro::TProgramPlace{program.Path(), "pictaro"}); },
+      [&] {
+        return new pictaro::TMainForm(pictaro::TProgramPlace{program.Path(), "pictaro"});
+      },
       Runs);
   std::printf("start-up to the main window shown (least of %d runs)\n", Runs);
   std::printf("  bare Qt main window        %8.1f ms\n", bare);

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "ads/AdImage.h"
 #include "components/DirWatch.h"
 #include "jobs/NMJobs.h"
 #include "platform/Exception.h"
@@ -67,6 +68,10 @@ TMainForm::TMainForm(const TProgramPlace& place) : FState(*this, place.Dir, plac
   setWindowIcon(ProgramIconSet());
   BuildMenus();
   BuildPanels();
+  // The banner starts its library while the window is being built, before the
+  // start-up sequence.
+  BuildAdImage(place.Dir);
+  FPanel1->installEventFilter(this);
   resize(DesignedWidth, DesignedHeight);
   if (const QScreen* screen = QApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
@@ -148,12 +153,17 @@ void TMainForm::FormClose() {
   }
 }
 
-void TMainForm::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  FormResize();
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FPanel1 && event->type() == QEvent::Resize) FormResize();
+  return QMainWindow::eventFilter(watched, event);
 }
 
-void TMainForm::FormResize() {}
+void TMainForm::FormResize() {
+  // The banner stays centred in the part of the top panel right of the buttons.
+  AdImage1->move(CenterAdLeft(FPanel1->width(), FPanel5->width(), AdImage1->width()),
+                 AdImage1->y());
+  AdImage1->repaint();
+}
 
 void TMainForm::Timer1Timer() {
   if (!FState.Ready() || gui::ErrorBoxShowing()) return;

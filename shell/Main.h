@@ -23,6 +23,7 @@ class QToolButton;
 namespace pictaro {
 
 class TAboutBox;
+class TAdImage;
 class TDirWatch;
 class TOptionsDialog;
 class TZoomForm;
@@ -76,6 +77,7 @@ class TMainForm : public QMainWindow, public TMainView {
   void About1Click();
 
   // The components and panes, as the handlers and tests find them.
+  TAdImage* AdImage1 = nullptr;
   QListWidget* ListView1 = nullptr;
   QTimer* Timer1 = nullptr;
   TDirWatch* DirWatch1 = nullptr;
@@ -103,11 +105,13 @@ class TMainForm : public QMainWindow, public TMainView {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  // The window's resizes, as its top panel sees them once laid out.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildMenus();
   void BuildPanels();
+  void BuildAdImage(const std::string& programDir);
   TProjectEntry* SelectedEntry();
   void ShowProgress();
   bool ExactlyOneSelected() const;

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "ads/AdImage.h"
 #include "components/DirWatch.h"
 #include "shell/Icons.h"
 #include "shell/Main.h"
@@ -96,6 +97,21 @@ void TMainForm::BuildMenus() {
   FDeleteAction = Action(this, PopupMenu1, "Deleteproject1", "&Delete project");
   FDeleteAction->setShortcut(Qt::Key_Delete);
   FDeleteAction->setShortcutContext(Qt::WidgetShortcut);
+}
+
+void TMainForm::BuildAdImage(const std::string& programDir) {
+  AdImage1 = new TAdImage(FPanel1);
+  AdImage1->setObjectName("AdImage1");
+  AdImage1->SetProgramFolder(programDir);
+  AdImage1->SetBounds(0, 5, 468, 60);  // below the top line
+  AdImage1->SetProgramID(51);
+  AdImage1->SetBandwidthThrottle(2147483647);
+  AdImage1->SetMinimumAdDisplayTime(0);
+  AdImage1->SetOptions({});
+  AdImage1->SetAutoLoad(true);
+  AdImage1->setCursor(Qt::PointingHandCursor);
+  AdImage1->setToolTip("PLEASE click here");
+  AdImage1->Loaded();
 }
 
 void TMainForm::BuildPanels() {

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <filesystem>
 
+#include "ads/AdImage.h"
 #include "components/DirWatch.h"
 #include "jobs/NMJobs.h"
 #include "platform/Exception.h"
@@ -50,6 +51,7 @@ class MainForm : public testing::Test {
     chmod(nm.c_str(), 0755);
     platform::RegWriteString(platform::Hive::LocalMachine, AppPathsKey, "", nm);
     FRunning = std::make_unique<platform::WindowClassHolder>(NMWindowClass);
+    std::filesystem::copy_file(PICTARO_ADVERT, FProgram / "advert.dll");
   }
 
   // The main window and its full-screen viewer (which the window owns).
@@ -100,6 +102,12 @@ TEST_F(MainForm, FirstRunBuildsItsLayoutAndWritesTheSettingsAtClose) {
   }
   EXPECT_EQ(form->findChild<QToolButton*>("SpeedButton4")->pos(), QPoint(8, 33));
   EXPECT_EQ(ActionNamed(*form, "Contents1")->shortcut(), QKeySequence(Qt::Key_F1));
+  form->show();
+  test::ProcessEvents();
+  EXPECT_EQ(form->findChild<QFrame*>("Panel1")->width(), 544);
+  EXPECT_EQ(form->AdImage1->geometry(), QRect(74, 5, 468, 60));
+  EXPECT_TRUE(form->AdImage1->Started());
+  test::Screenshot(*form, "main-window-first-run");
 
   form->close();
   const std::string settings = ReadBytes(Program("pictaro.ini"));

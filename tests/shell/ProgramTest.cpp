@@ -53,6 +53,7 @@ TEST(Program, ACopyIsAnInstallationOfItsOwnAndSigtermClosesItAsExitDoes) {
   chmod(runtime.Path().c_str(), 0700);
   const std::string program = install / "pictaro";
   std::filesystem::copy_file(PICTARO_PROGRAM, program);
+  std::filesystem::copy_file(PICTARO_ADVERT, install / "advert.dll");
   platform::RegWriteString(platform::Hive::LocalMachine,
                            "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Morvane.exe",
                            "", program);
