@@ -81,7 +81,8 @@ bool MoveIntoPlace(const std::string& temp, const std::string& path, bool durabl
   struct stat target {};
   const bool replacesFile = lstat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode);
   if (!durable && replacesFile &&
-      syscall(SYS_renameat2, AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+      syscall(SYS_renameat2, AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) ==
+          0) {
     unlink(temp.c_str());  // now the previous version
     return true;
   }
@@ -165,6 +166,16 @@ std::vector<DirEntry> ListDirectory(const std::string& folder) {
                        static_cast<std::int64_t>(st.st_mtim.tv_sec)});
   }
   return entries;
+}
+
+bool CreateDir(const std::string& path) { return mkdir(path.c_str(), 0777) == 0; }
+
+bool ForceDirectories(const std::string& path) {
+  const std::string folder = ExcludeTrailingDelimiter(path);
+  if (folder.empty() || DirectoryExists(folder)) return !folder.empty();
+  const std::string parent = ExcludeTrailingDelimiter(ExtractFilePath(folder));
+  if (!parent.empty() && parent != folder) ForceDirectories(parent);
+  return (mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST) && DirectoryExists(folder);
 }
 
 bool DeleteFileIfExists(const std::string& path) {

@@ -47,6 +47,12 @@ struct DirEntry {
 // cannot be read gives an empty list.
 std::vector<DirEntry> ListDirectory(const std::string& folder);
 
+// Creates one folder; false when it exists already or cannot be created.
+[[nodiscard]] bool CreateDir(const std::string& path);
+// Creates a folder and every missing folder above it; true when the folder exists
+// afterwards (a link to a folder does not count).
+bool ForceDirectories(const std::string& path);
+
 // Deletes a file. A missing file is no error: true unless the file exists and
 // could not be deleted.
 bool DeleteFileIfExists(const std::string& path);
