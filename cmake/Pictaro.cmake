@@ -17,6 +17,16 @@ endif()
 set(PICTARO_NM_WEB_ADDRESS "https://morvane.example.org/" CACHE STRING
     "Web address where users get the download manager")
 
+# The product's web site (base of the Help menu's pages and of the sample
+# project) and the support address. The default site is the local one the
+# project serves itself (outside/website), so everything works offline.
+set(PICTARO_WEB_SITE "http://127.0.0.1:8468" CACHE STRING "The product's web site address")
+set(PICTARO_SUPPORT_EMAIL "support@pictaro.example" CACHE STRING "The support e-mail address")
+
+# The program folder under the installation prefix: the program, its help page
+# and the ad library live there, and so do its settings and working folders.
+set(PICTARO_PROGRAM_DIR "pictaro" CACHE STRING "Program folder, relative to the install prefix")
+
 function(pictaro_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
                          -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
