@@ -55,6 +55,17 @@ void ProcessEvents(std::chrono::milliseconds time = std::chrono::milliseconds(20
   loop.exec();
 }
 
+// Runs the event loop until done() holds; false when it still does not after
+// a few seconds.
+bool ProcessUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    ProcessEvents();
+  }
+  return true;
+}
+
 // Saves the widget as PICTARO_SCREENSHOTS/name.png when that variable is set.
 void Screenshot(QWidget& widget, const std::string& name) {
   const char* folder = std::getenv("PICTARO_SCREENSHOTS");
@@ -224,9 +235,11 @@ TEST_F(BrowseFolderTest, HiddenFoldersShowOnlyOnTheWayToTheSelection) {
   folder.SetDirectory(data + "/.config/app");
   std::vector<std::string> children;
   OnOpen = [&](TBrowseDialog& dialog) {
-    ProcessEvents(std::chrono::milliseconds(300));
     const QModelIndex current = dialog.Tree()->currentIndex();
-    const QModelIndex dataIndex = current.parent().parent();
+    const QPersistentModelIndex dataIndex = current.parent().parent();
+    // Until the folder is read there is only the way to the selection.
+    EXPECT_TRUE(ProcessUntil([&] { return dialog.Tree()->model()->rowCount(dataIndex) >= 2; }));
+    ProcessEvents(std::chrono::milliseconds(100));
     for (int row = 0; row < dialog.Tree()->model()->rowCount(dataIndex); ++row)
       children.push_back(Bytes(dialog.Tree()->model()->index(row, 0, dataIndex).data().toString()));
     dialog.OKButton()->click();
@@ -487,9 +500,12 @@ TEST_F(BrowseFolderTest, StartFolderIsScrolledIntoView) {
   folder.SetDirectory(data + "/F65");
   bool inView = false;
   OnOpen = [&](TBrowseDialog& dialog) {
-    ProcessEvents(std::chrono::milliseconds(500));
-    const QRect item = dialog.Tree()->visualRect(dialog.Tree()->currentIndex());
-    inView = dialog.Tree()->viewport()->rect().contains(item);
+    inView = ProcessUntil([&] {
+      const QRect item = dialog.Tree()->visualRect(dialog.Tree()->currentIndex());
+      const QModelIndex folder = dialog.Tree()->currentIndex().parent();
+      return dialog.Tree()->model()->rowCount(folder) == 60 &&
+             dialog.Tree()->viewport()->rect().contains(item);
+    });
     dialog.CancelButton()->click();
   };
   folder.Execute();
