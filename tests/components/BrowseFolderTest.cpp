@@ -502,8 +502,8 @@ TEST_F(BrowseFolderTest, StartFolderIsScrolledIntoView) {
   OnOpen = [&](TBrowseDialog& dialog) {
     inView = ProcessUntil([&] {
       const QRect item = dialog.Tree()->visualRect(dialog.Tree()->currentIndex());
-      const QModelIndex folder = dialog.Tree()->currentIndex().parent();
-      return dialog.Tree()->model()->rowCount(folder) == 60 &&
+      const QModelIndex parent = dialog.Tree()->currentIndex().parent();
+      return dialog.Tree()->model()->rowCount(parent) == 60 &&
              dialog.Tree()->viewport()->rect().contains(item);
     });
     dialog.CancelButton()->click();
