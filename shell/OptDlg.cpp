@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "components/BrowsDir.h"
 #include "shell/core/MainState.h"
 
 namespace pictaro {
@@ -74,6 +75,10 @@ TOptionsDialog::TOptionsDialog(QWidget* owner, TMainState& state) : QDialog(owne
   connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
   CancelBtn = Button(this, "CancelBtn", "Cancel", 223, 208);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+  BrowseDir1 = new TBrowseDir(this);
+  BrowseDir1->setObjectName("BrowseDir1");
+  BrowseDir1->SetDirectory("/");
 }
 
 void TOptionsDialog::showEvent(QShowEvent* event) {
@@ -88,7 +93,10 @@ void TOptionsDialog::FormShow() {
   SpinEdit1->setValue(FState.ThumbSize());
 }
 
-void TOptionsDialog::Button1Click() {}
+void TOptionsDialog::Button1Click() {
+  BrowseDir1->SetDirectory(Bytes(Edit1->text()));
+  if (BrowseDir1->Execute()) Edit1->setText(Text(BrowseDir1->Directory()));
+}
 
 void TOptionsDialog::OKBtnClick() {
   FState.SetProjDir(Bytes(Edit1->text()));

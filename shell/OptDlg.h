@@ -11,6 +11,7 @@ class QSpinBox;
 
 namespace pictaro {
 
+class TBrowseDir;
 class TMainState;
 
 class TOptionsDialog : public QDialog {
@@ -28,6 +29,7 @@ class TOptionsDialog : public QDialog {
   QPushButton* Button1 = nullptr;
   QPushButton* OKBtn = nullptr;
   QPushButton* CancelBtn = nullptr;
+  TBrowseDir* BrowseDir1 = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;

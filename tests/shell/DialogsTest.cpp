@@ -8,6 +8,7 @@
 #include <QTest>
 #include <filesystem>
 
+#include "platform/gui/BrowseDialog.h"
 #include "shell/AbtDlg.h"
 #include "shell/OptDlg.h"
 #include "shell/Product.h"
@@ -87,6 +88,22 @@ TEST_F(OptionsDialog, OkAppliesEveryValueAndCancelNone) {
   EXPECT_EQ(FState.PageExt(), "HTML");
   EXPECT_EQ(FState.ThumbSize(), 100);
   EXPECT_EQ(FView.IndexPaneWidth, 128);
+}
+
+TEST_F(OptionsDialog, BrowseStartsAtTheTypedFolderAndTakesTheChosenOne) {
+  std::filesystem::create_directories(FProgram / "Pictures/Summer");
+  std::string startedAt;
+  const auto previous = gui::SetBrowseDialogHook([&](gui::TBrowseDialog& dialog) {
+    startedAt = dialog.Selection() ? dialog.Selection()->Path : "";
+    dialog.SetSelection(FProgram / "Pictures/Summer");
+    dialog.OKButton()->click();
+  });
+  FDialog.Edit1->setText(QString::fromStdString(FProgram / "Pictures/Missing/Deeper"));
+  FDialog.Button1->click();
+  gui::SetBrowseDialogHook(previous);
+  EXPECT_EQ(startedAt, FProgram / "Pictures");
+  EXPECT_EQ(FDialog.Edit1->text().toStdString(), FProgram / "Pictures/Summer/");
+  EXPECT_EQ(FState.ProjDir(), FProgram / "Projects/");  // only OK applies it
 }
 
 TEST_F(OptionsDialog, ThumbnailSizeStaysWithinItsRange) {
