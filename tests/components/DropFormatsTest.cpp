@@ -267,6 +267,17 @@ TEST(ShortcutTest, AddressesOfDroppedShortcutFiles) {
   EXPECT_EQ(ShortcutUrls({}), Strings{});
 }
 
+TEST(ShortcutTest, SizeCap) {
+  test::TempDir dir;
+  for (const char* name : {"largest.url", "larger.url"}) {
+    test::WriteBytes(dir / name, "[InternetShortcut]\r\nURL=http://h/a.html\r\n");
+  }
+  ASSERT_EQ(truncate((dir / "largest.url").c_str(), ShortcutFileMax), 0);
+  ASSERT_EQ(truncate((dir / "larger.url").c_str(), ShortcutFileMax + 1), 0);
+  EXPECT_EQ(ShortcutFileUrl(dir / "largest.url"), "http://h/a.html");
+  EXPECT_EQ(ShortcutFileUrl(dir / "larger.url"), "");
+}
+
 TEST(ShortcutTest, BinaryShortcutYieldsItsBytes) {
   test::TempDir dir;
   test::WriteBytes(dir / "x.url",
