@@ -1,9 +1,9 @@
-// Drops prepared MIME data on a widget the way Qt delivers a drag from another
-// program: the drag goes to the widget under the point that accepts drops (the
-// point's widget or its nearest parent that does), which gets an enter event
-// and at once a move event; the drop follows when the move was accepted,
-// otherwise the drag leaves. Nothing is shown and no mouse is needed, so a test
-// can drop on any widget, a whole window included.
+// Drops prepared MIME data on a widget the way a drag from another program
+// arrives: the window gets an enter event and at once a move event, then the
+// drop when the move was accepted, otherwise a leave; Qt hands each to the
+// widget under the point that accepts drops (the point's widget or its nearest
+// parent that does). No mouse is needed, so a test can drop on any widget of
+// any window, a list inside a main window included.
 #pragma once
 
 #include <QCoreApplication>
@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
+#include <QWindow>
 #include <optional>
 
 namespace pictaro::test {
@@ -32,47 +33,54 @@ struct DragOptions {
   bool Drop = true;  // false: the drag leaves again without dropping
 };
 
-// The widget that gets a drag at pos (in widget's coordinates).
-inline QWidget* DropReceiver(QWidget* widget, QPoint pos) {
-  QWidget* receiver = widget->childAt(pos);
-  if (receiver == nullptr) receiver = widget;
-  while (receiver != nullptr && !receiver->acceptDrops()) {
-    receiver = receiver->isWindow() ? nullptr : receiver->parentWidget();
-  }
-  return receiver;
+// The widget that gets a drag at pos of a window: the widget there or its
+// nearest parent that accepts drops.
+inline QWidget* DropReceiver(QWidget* window, QPoint pos) {
+  QWidget* receiver = window->childAt(pos);
+  if (receiver == nullptr) receiver = window;
+  while (!receiver->isWindow() && !receiver->acceptDrops()) receiver = receiver->parentWidget();
+  return receiver->acceptDrops() ? receiver : nullptr;
 }
 
 // Drags data over widget at pos (its centre when not given) and drops it there.
+// The events go to the window, as the platform sends them, and Qt hands them
+// to the widget under the point; the widget's window is shown first when it is
+// not on the screen yet (offscreen is enough).
 inline DropResult DropMimeData(QWidget* widget, const QMimeData& data,
                                std::optional<QPoint> pos = std::nullopt,
                                const DragOptions& options = {}) {
+  QWidget* top = widget->window();
+  if (!top->isVisible()) top->show();
+  QWindow* window = top->windowHandle();
   const QPoint point = pos.value_or(widget->rect().center());
+  const QPoint inWindow = widget->mapTo(top, point);
+
   DropResult result;
-  result.Receiver = DropReceiver(widget, point);
-  if (result.Receiver == nullptr) return result;
-  const QPointF local = result.Receiver->mapFrom(widget, point);
+  result.Receiver = DropReceiver(top, inWindow);
 
-  QDragEnterEvent enter(local.toPoint(), options.Actions, &data, options.Buttons,
-                        options.Modifiers);
-  QCoreApplication::sendEvent(result.Receiver, &enter);
-  if (!enter.isAccepted()) return result;
-
-  QDragMoveEvent move(local.toPoint(), options.Actions, &data, options.Buttons, options.Modifiers);
-  move.setDropAction(enter.dropAction());
-  move.setAccepted(enter.isAccepted());
-  QCoreApplication::sendEvent(result.Receiver, &move);
+  QDragEnterEvent enter(inWindow, options.Actions, &data, options.Buttons, options.Modifiers);
+  QCoreApplication::sendEvent(window, &enter);
+  // A move follows at once, taking the enter's answer unless it refused.
+  QDragMoveEvent move(inWindow, options.Actions, &data, options.Buttons, options.Modifiers);
+  if (enter.isAccepted() && enter.dropAction() != Qt::IgnoreAction &&
+      (options.Actions & enter.dropAction())) {
+    move.setDropAction(enter.dropAction());
+    move.accept();
+  } else {
+    move.ignore();
+  }
+  QCoreApplication::sendEvent(window, &move);
   result.Accepted = move.isAccepted();
 
   if (!result.Accepted || !options.Drop) {
     QDragLeaveEvent leave;
-    QCoreApplication::sendEvent(result.Receiver, &leave);
+    QCoreApplication::sendEvent(window, &leave);
     return result;
   }
-  QDropEvent drop(local, options.Actions, &data, options.Buttons, options.Modifiers);
-  drop.setDropAction(move.dropAction());
-  QCoreApplication::sendEvent(result.Receiver, &drop);
+  QDropEvent drop(QPointF(inWindow), options.Actions, &data, options.Buttons, options.Modifiers);
+  QCoreApplication::sendEvent(window, &drop);
   result.Dropped = drop.isAccepted();
-  result.Action = drop.dropAction();
+  result.Action = drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
   return result;
 }
 
