@@ -121,16 +121,23 @@ void TOleDropTarget::Loaded() {
   }
 }
 
+const std::string* TOleDropTarget::FindFormat(std::string_view formatName) const {
+  const auto found = std::find_if(
+      FFormats.begin(), FFormats.end(),
+      [formatName](const std::string& name) { return EqualsIgnoringCase(name, formatName); });
+  return found == FFormats.end() ? nullptr : &*found;
+}
+
 bool TOleDropTarget::HasFormat(std::string_view formatName) const {
-  return std::any_of(FFormats.begin(), FFormats.end(), [formatName](const std::string& name) {
-    return EqualsIgnoringCase(name, formatName);
-  });
+  return FindFormat(formatName) != nullptr;
 }
 
 void TOleDropTarget::GetFormatData(std::string_view formatName, std::string& data) {
-  if (!HasFormat(formatName)) throw Exception("Format not available");
+  const std::string* offered = FindFormat(formatName);
+  if (offered == nullptr) throw Exception("Format not available");
+  // The offered name: the standard names have their number in their exact case only.
   StgMedium medium;
-  if (!GetHGlobal(FDataObject.get(), HGlobalFormat(ClipboardFormatFromName(formatName)), medium)) {
+  if (!GetHGlobal(FDataObject.get(), HGlobalFormat(ClipboardFormatFromName(*offered)), medium)) {
     throw Exception("Data not available");
   }
   data = std::move(medium.HGlobal);

@@ -78,9 +78,10 @@ class TOleDropTarget : public QObject {
   void BeginLoading() { FLoading = true; }
   virtual void Loaded();
 
-  // The data of the named format (a name of Formats, letter case ignored) as
-  // the whole memory block, which may carry NULs and bytes after the data.
-  // Fails with "Format not available" or "Data not available".
+  // The data of the named format (a name of Formats in any letter case; the
+  // data is that of the format as Formats names it) as the whole memory block,
+  // which may carry NULs and bytes after the data. Fails with "Format not
+  // available" or "Data not available".
   void GetFormatData(std::string_view formatName, std::string& data);
   // The dropped file names. Fails with "CF_HDROP Format not available" when no
   // file list is offered; false when it could not be read.
@@ -99,6 +100,9 @@ class TOleDropTarget : public QObject {
   bool HasFormat(std::string_view formatName) const;
 
  private:
+  // The entry of Formats that matches the name ignoring letter case, or none.
+  const std::string* FindFormat(std::string_view formatName) const;
+
   friend class TDropTargetObj;
 
   void TargetDestroyed();

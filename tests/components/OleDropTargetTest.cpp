@@ -153,7 +153,7 @@ TEST_F(OleDropTargetTest, EventsOfADropOnTheWidget) {
                        Point, std::uint32_t&) {
     calls.push_back("drop");
     EXPECT_EQ(dataObj, entered);
-    FTarget.GetFormatData("TEXT", text);
+    FTarget.GetFormatData("text", text);
   };
   QMimeData mime;
   mime.setText(QStringLiteral("http://h/"));
@@ -226,7 +226,7 @@ TEST_F(OleDropTargetTest, ReadingTheDroppedData) {
   FTarget.OnDrop = [&](TOleDropTarget*, const std::shared_ptr<IDataObject>&, std::uint32_t, Point,
                        std::uint32_t&) {
     EXPECT_EQ(FTarget.Formats(), (Strings{"TEXT", "Broken Format", "HDROP"}));
-    FTarget.GetFormatData("TEXT", text);
+    FTarget.GetFormatData("Text", text);
     EXPECT_EQ(Failure([&] { FTarget.GetFormatData("UNICODETEXT", text); }), "Format not available");
     EXPECT_EQ(Failure([&] { FTarget.GetFormatData("broken format", text); }), "Data not available");
     EXPECT_EQ(FTarget.GetDroppedFiles(files), true);
