@@ -13,13 +13,9 @@ namespace pictaro::platform {
 
 namespace {
 
-// A larger file is not read: reads give their defaults and writes fail, so it is
-// never replaced by a rewrite that lost its contents.
-constexpr std::uint64_t ProfileFileMax = std::uint64_t{64} << 20;
-
-std::optional<ProfileText> ReadProfile(const std::string& fileName) {
+std::optional<ProfileText> ReadProfile(const std::string& fileName, std::uint64_t maxBytes) {
   std::string bytes;
-  if (!ReadWholeFile(fileName, bytes, ProfileFileMax)) return std::nullopt;
+  if (!ReadWholeFile(fileName, bytes, maxBytes)) return std::nullopt;
   return ProfileText::Parse(bytes);
 }
 
@@ -75,7 +71,7 @@ std::optional<int> ParseProfileInteger(std::string_view text) {
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view def) const {
   std::string value(def);
-  if (const auto text = ReadProfile(fileName_)) {
+  if (const auto text = ReadProfile(fileName_, maxFileBytes_)) {
     if (auto found = text->Find(section, key)) value = std::move(*found);
   }
   if (value.size() > ProfileValueMax) value.resize(ProfileValueMax);
@@ -91,7 +87,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key,
   const auto fail = [this] { throw Exception(Format("Unable to write to %s", fileName_.c_str())); };
   if (!IsWritableName(section, key)) fail();
   std::string bytes;
-  if (!ReadWholeFile(fileName_, bytes, ProfileFileMax) && errno != ENOENT) fail();
+  if (!ReadWholeFile(fileName_, bytes, maxFileBytes_) && errno != ENOENT) fail();
   ProfileText text = ProfileText::Parse(bytes);
   text.Set(section, key, SingleLine(value));
   if (!WriteFileAtomic(fileName_, text.Format())) fail();

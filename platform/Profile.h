@@ -6,16 +6,23 @@
 // Every write is one atomic rewrite of the whole file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace pictaro::platform {
 
 inline constexpr size_t ProfileValueMax = 1023;
+// A larger file is not read: reads give their defaults and writes fail, so it is
+// never replaced by a rewrite that lost its contents.
+inline constexpr std::uint64_t ProfileFileMax = std::uint64_t{64} << 20;
 
 class IniFile {
  public:
-  explicit IniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+  // maxFileBytes: the largest file read (a smaller cap suits files that come
+  // from outside and are only read).
+  explicit IniFile(std::string fileName, std::uint64_t maxFileBytes = ProfileFileMax)
+      : fileName_(std::move(fileName)), maxFileBytes_(maxFileBytes) {}
 
   const std::string& FileName() const { return fileName_; }
 
@@ -31,6 +38,7 @@ class IniFile {
 
  private:
   std::string fileName_;
+  std::uint64_t maxFileBytes_;
 };
 
 }  // namespace pictaro::platform

@@ -1,0 +1,82 @@
+// The application of the drop tests: the program's own, so that an error that
+// escapes a handler or a queued call reaches the standard error box path.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ClipFormats.h"
+#include "platform/Ole.h"
+#include "platform/gui/Application.h"
+
+namespace pictaro::test {
+
+class DropTestApp : public testing::Environment {
+ public:
+  void SetUp() override { FApp = std::make_unique<gui::TApplication>(FArgc, FArgv); }
+  void TearDown() override { FApp.reset(); }
+
+ private:
+  int FArgc = 1;
+  char FName[8] = "tests";
+  char* FArgv[2] = {FName, nullptr};
+  std::unique_ptr<gui::TApplication> FApp;
+};
+
+// One application for the whole test program, whichever files it is made of.
+inline const testing::Environment* const DropTestAppEnvironment =
+    testing::AddGlobalTestEnvironment(new DropTestApp);
+
+// Runs every call and event queued so far, and those they queue in turn.
+inline void ProcessQueued() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+// A data object with fixed formats, some of which may fail to deliver; it
+// counts what it is asked for.
+class FakeDataObject : public platform::IDataObject {
+ public:
+  struct Entry {
+    platform::ClipFormat Format;
+    std::string Bytes;
+    bool Fails = false;
+  };
+
+  explicit FakeDataObject(std::vector<Entry> entries) : FEntries(std::move(entries)) {}
+
+  platform::HResult GetData(const platform::FormatEtc& format,
+                            platform::StgMedium& medium) override {
+    ++GetDataCalls;
+    for (const Entry& entry : FEntries) {
+      if (entry.Format != format.CfFormat) continue;
+      if (entry.Fails) return platform::EFail;
+      medium.Tymed = platform::TymedHGlobal;
+      medium.HGlobal = entry.Bytes;
+      return platform::SOk;
+    }
+    return platform::DvEFormatEtc;
+  }
+
+  platform::HResult EnumFormatEtc(std::uint32_t,
+                                  std::unique_ptr<platform::IEnumFormatEtc>& enumerator) override {
+    std::vector<platform::FormatEtc> formats;
+    for (const Entry& entry : FEntries) formats.push_back({entry.Format});
+    enumerator = platform::MakeFormatEnumerator(std::move(formats));
+    return platform::SOk;
+  }
+
+  int GetDataCalls = 0;
+
+ private:
+  std::vector<Entry> FEntries;
+};
+
+inline platform::ClipFormat Registered(std::string_view name) {
+  return static_cast<platform::ClipFormat>(platform::RegisterClipboardFormatA(name));
+}
+
+}  // namespace pictaro::test
