@@ -8,7 +8,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev libcurl4-openssl-dev libcpp-httplib-dev libgumbo-dev
-  qt6-base-dev
+  qt6-base-dev qt6-image-formats-plugins xvfb
 )
 # Peers and corpora that only the benchmarks use.
 if [[ "${1:-}" == "--bench" ]]; then
