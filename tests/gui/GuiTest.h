@@ -21,8 +21,10 @@ inline QApplication& GuiApplication() {
   static char name[] = "gui_tests";
   static char* argv[] = {name, nullptr};
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: at exit, the devices Qt made for the test clicks are
+  // already gone.
+  static auto* app = new QApplication(argc, argv);
+  return *app;
 }
 
 // Runs the event loop until done() holds; false when it still does not after
