@@ -56,10 +56,12 @@ void TPageView::ShowDocument(QTextDocument* doc, std::vector<TPictureSlot> pictu
   const int left = horizontalScrollBar()->value();
   const int top = verticalScrollBar()->value();
   FLoader.SetSlots(std::move(pictureSlots), samePage, devicePixelRatioF());
+  // Only documents of our own are deleted here; the first one belongs to the
+  // text browser, which deletes it itself when it is replaced.
   QTextDocument* previous = document();
+  const bool ours = previous && previous->parent() == this;
   setDocument(doc);
-  // Only documents of our own; the first one belongs to the text browser.
-  if (previous && previous->parent() == this) delete previous;
+  if (ours) delete previous;
   if (samePage) {
     // Laid out now, so that the scroll range is there to restore into.
     doc->documentLayout()->documentSize();
