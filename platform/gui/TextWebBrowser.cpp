@@ -62,12 +62,11 @@ void TPageView::ShowDocument(QTextDocument* doc, std::vector<TPictureSlot> pictu
   const bool ours = previous && previous->parent() == this;
   setDocument(doc);
   if (ours) delete previous;
-  if (samePage) {
-    // Laid out now, so that the scroll range is there to restore into.
-    doc->documentLayout()->documentSize();
-    horizontalScrollBar()->setValue(left);
-    verticalScrollBar()->setValue(top);
-  }
+  // A new page starts at its top left; the same page again stays where it
+  // was, laid out now so that the scroll range is there to restore into.
+  if (samePage) doc->documentLayout()->documentSize();
+  horizontalScrollBar()->setValue(samePage ? left : 0);
+  verticalScrollBar()->setValue(samePage ? top : 0);
 }
 
 QVariant TPageView::loadResource(int type, const QUrl& name) {

@@ -229,6 +229,10 @@ TEST_F(WebBrowserTest, NavigateAndRefreshWorkAfterACancelledNavigation) {
   EXPECT_EQ(Pictures().size(), 41u);
   EXPECT_EQ(scroll->value(), 100);
   EXPECT_EQ(FBrowser->LocationUrl(), index);
+
+  // Navigated to again, the page starts at its top.
+  FBrowser->Navigate(index);
+  EXPECT_EQ(scroll->value(), 0);
 }
 
 TEST_F(WebBrowserTest, PictureFileIsShownAtItsOwnSizeWithScrollBars) {
