@@ -1,10 +1,11 @@
 // The browser control on a thumbnail page of 300 photos of 12 megapixels:
 // time from Navigate to the first screen painted with every picture on it,
 // and the peak memory of the process, beside a plain text browser given the
-// same page (which decodes every picture whole, on the main thread). Each
-// contender runs in a process of its own, in turn, best of three rounds; the
-// pictures are made once into a folder under the build tree. Then the
-// start-up of the control itself beside that of a plain text browser.
+// same page (which decodes every picture whole, on the main thread). Each run
+// is a process of its own; the control's figures are the best of three
+// rounds. The pictures are made once into a folder under the build tree.
+// Then the start-up of the control itself beside that of a plain text browser.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -118,6 +119,16 @@ long PeakRssKb() {
   return 0;
 }
 
+// CPU time of the whole process, all threads, in milliseconds.
+long long CpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& time) {
+    return static_cast<long long>(time.tv_sec) * 1000 + time.tv_usec / 1000;
+  };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 // Counts the paints of a widget.
 class PaintCounter : public QObject {
  public:
@@ -165,15 +176,17 @@ int RunContender(const std::string& contender, int width, int height) {
     WaitForPaint(counter);
     plain->viewport()->repaint();
   }
-  std::printf("figures %lld %ld %d\n", static_cast<long long>(clock.elapsed()), PeakRssKb(),
-              decodes);
+  std::printf("figures %lld %lld %ld %d\n", static_cast<long long>(clock.elapsed()), CpuMs(),
+              PeakRssKb(), decodes);
   return 0;
 }
 
 struct Figures {
   double Seconds = 1e9;
+  double CpuSeconds = 1e9;
   double PeakMb = 1e9;
   int Decodes = 0;
+  bool Ran = false;
 };
 
 Figures RunChild(const std::string& contender, int width, int height) {
@@ -184,55 +197,90 @@ Figures RunChild(const std::string& contender, int width, int height) {
   child.waitForFinished(-1);
   Figures figures;
   long long ms = 0;
+  long long cpuMs = 0;
   long kb = 0;
   const QByteArray output = child.readAllStandardOutput();
-  if (std::sscanf(output.constData(), "figures %lld %ld %d", &ms, &kb, &figures.Decodes) == 3) {
+  if (std::sscanf(output.constData(), "figures %lld %lld %ld %d", &ms, &cpuMs, &kb,
+                  &figures.Decodes) == 4) {
     figures.Seconds = static_cast<double>(ms) / 1000;
+    figures.CpuSeconds = static_cast<double>(cpuMs) / 1000;
     figures.PeakMb = static_cast<double>(kb) / 1024;
+    figures.Ran = true;
   } else {
     std::printf("%s failed: %s\n", contender.c_str(), child.readAllStandardError().constData());
   }
   return figures;
 }
 
-void ComparePane(int width, int height) {
-  Figures control;
-  Figures plain;
+// The control in a pane, best of the rounds.
+Figures Control(int width, int height) {
+  Figures best;
   for (int round = 0; round < Rounds; ++round) {
-    const Figures c = RunChild("control", width, height);
-    const Figures p = RunChild("plain", width, height);
-    control = {std::min(control.Seconds, c.Seconds), std::min(control.PeakMb, c.PeakMb), c.Decodes};
-    plain = {std::min(plain.Seconds, p.Seconds), std::min(plain.PeakMb, p.PeakMb), 0};
+    const Figures run = RunChild("control", width, height);
+    best = {std::min(best.Seconds, run.Seconds), std::min(best.CpuSeconds, run.CpuSeconds),
+            std::min(best.PeakMb, run.PeakMb), run.Decodes, best.Ran || run.Ran};
   }
   std::printf(
-      "pane %d x %d: control first screen %.2f s, peak RSS %.0f MB (%d pictures decoded); plain "
-      "text browser %.2f s, %.0f MB: %.1fx faster, %.1fx less memory\n",
-      width, height, control.Seconds, control.PeakMb, control.Decodes, plain.Seconds, plain.PeakMb,
-      plain.Seconds / control.Seconds, plain.PeakMb / control.PeakMb);
+      "pane %d x %d: control first screen %.2f s (%.2f s of CPU), peak RSS %.0f MB, %d pictures "
+      "decoded\n",
+      width, height, best.Seconds, best.CpuSeconds, best.PeakMb, best.Decodes);
   std::printf("  goals: first screen under 2 s %s, peak RSS under 150 MB %s\n",
-              control.Seconds < 2 ? "met" : "MISSED", control.PeakMb < 150 ? "met" : "MISSED");
+              best.Seconds < 2 ? "met" : "MISSED", best.PeakMb < 150 ? "met" : "MISSED");
+  return best;
 }
 
-// Milliseconds to make a control and show a blank page, median of runs.
+long AvailableMb() {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string line;
+  while (std::getline(meminfo, line))
+    if (line.rfind("MemAvailable:", 0) == 0) return std::stol(line.substr(13)) / 1024;
+  return 0;
+}
+
+// The plain text browser lays the page out by decoding every picture of it
+// whole, whatever the pane shows: about 14 GB and two minutes for this page,
+// so it runs once, and only when the memory is there.
+void ComparePlain(const Figures& control, int width, int height) {
+  constexpr long NeededMb = 16 * 1024;
+  if (AvailableMb() < NeededMb) {
+    std::printf("plain text browser not run: it needs about %ld MB free, %ld MB are\n", NeededMb,
+                AvailableMb());
+    return;
+  }
+  const Figures plain = RunChild("plain", width, height);
+  if (!plain.Ran) return;
+  std::printf(
+      "pane %d x %d: plain text browser first screen %.2f s (%.2f s of CPU), peak RSS %.0f MB: "
+      "the control is %.1fx faster (%.1fx less CPU) and needs %.1fx less memory\n",
+      width, height, plain.Seconds, plain.CpuSeconds, plain.PeakMb, plain.Seconds / control.Seconds,
+      plain.CpuSeconds / control.CpuSeconds, plain.PeakMb / control.PeakMb);
+}
+
+// Milliseconds from making a control inside a shown window to its blank page
+// painted, median of runs.
 double StartupMs(bool control) {
   std::vector<double> times;
   for (int run = 0; run < 21; ++run) {
     QWidget host;
     host.resize(400, 300);
     host.show();
+    QCoreApplication::processEvents();
+    PaintCounter counter;
     QElapsedTimer clock;
     clock.start();
     if (control) {
       pictaro::gui::TWebBrowser* browser = pictaro::gui::CreateWebBrowser(&host);
+      dynamic_cast<pictaro::gui::TTextWebBrowser&>(*browser).View()->viewport()->installEventFilter(
+          &counter);
       browser->Navigate("about:blank");
-      browser->repaint();
     } else {
       auto* plain = new QTextBrowser(&host);
+      plain->viewport()->installEventFilter(&counter);
       plain->resize(host.size());
       plain->show();
       plain->setHtml(QString());
-      plain->repaint();
     }
+    WaitForPaint(counter);
     times.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
   }
   std::sort(times.begin(), times.end());
@@ -251,8 +299,9 @@ int main(int argc, char** argv) {
               PictureWidth, PictureHeight, ThumbSize, Rounds);
   // The index pane as the main window has it (thumbnail size + 28 wide), then
   // a wide pane with many more thumbnails on its first screen.
-  ComparePane(ThumbSize + 28, 720);
-  ComparePane(400, 600);
+  const Figures narrow = Control(ThumbSize + 28, 720);
+  Control(400, 600);
+  ComparePlain(narrow, ThumbSize + 28, 720);
   const double control = StartupMs(true);
   const double plain = StartupMs(false);
   std::printf(

@@ -2,10 +2,12 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDropEvent>
+#include <QHelpEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QToolTip>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -175,6 +177,19 @@ TEST_F(WebBrowserTest, ThumbnailClickIsReportedAsPlainPathAndCancelKeepsThePage)
   EXPECT_EQ(FBrowser->LocationUrl(), picture);
   ASSERT_EQ(Pictures().size(), 1u);
   EXPECT_EQ(Pictures()[0].Format.width(), 8);
+}
+
+TEST_F(WebBrowserTest, ThumbnailToolTipIsItsAlternativeText) {
+  WritePicture(FPictures + "/cat.png", 8, 8, Qt::red);
+  FBrowser->Navigate(WriteIndex());
+  const QRect box = Box(Pictures().at(0));
+  const QPoint middle(box.left() + box.width() / 2, box.bottom() - box.height() / 2);
+  QHelpEvent help(QEvent::ToolTip, middle, View().viewport()->mapToGlobal(middle));
+  QCoreApplication::sendEvent(View().viewport(), &help);
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_TRUE(QToolTip::text().startsWith(QLatin1String("cat.png (")))
+      << QToolTip::text().toStdString();
+  QToolTip::hideText();
 }
 
 TEST_F(WebBrowserTest, WebAddressLinkIsReportedAsItselfAndNeverFetched) {
