@@ -1,0 +1,41 @@
+// Turns what the browser control is asked to show into a rich-text document:
+// a local page read from disk, a picture wrapped in a page of its own, or a
+// blank page. Every picture of a local file becomes a slot of the picture
+// loader: its box gets its final size before the first layout (read from the
+// picture's header when the page does not give it, widened by the space
+// HSPACE and VSPACE ask for), and its source is replaced by the slot's address.
+#pragma once
+
+#include <QString>
+#include <QTextDocument>
+#include <QUrl>
+#include <optional>
+#include <vector>
+
+#include "platform/gui/PictureLoader.h"
+
+namespace pictaro::gui {
+
+// Pages larger than this are not shown.
+constexpr qint64 MaxPageBytes = 64 * 1024 * 1024;
+
+// The address a slot's picture is asked for with; and back.
+QUrl SlotUrl(int slot);
+std::optional<int> SlotOfUrl(const QUrl& url);
+
+// Whether a local file is shown as a page (by its extension) rather than as
+// a picture.
+bool IsPageFile(const QString& path);
+
+// The page text of a local page file; nothing when it cannot be read or is
+// too large. Its pictures' sources are marked with the space they ask for.
+std::optional<QString> ReadPageFile(const QString& path);
+
+// The page of our own that shows a picture file at its own size.
+QString PicturePage(const QUrl& picture);
+
+// Gives every picture of doc (just filled from base) its box and slot, and
+// returns the slots, numbered as SlotUrl numbers them.
+std::vector<TPictureSlot> PreparePictures(QTextDocument& doc, const QUrl& base);
+
+}  // namespace pictaro::gui

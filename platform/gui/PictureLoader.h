@@ -1,0 +1,104 @@
+// The pictures of the page a browser control shows. Each picture box of the
+// page is a slot; asking for a slot's picture answers at once (the decoded
+// picture, a placeholder while it is being decoded, or the broken-picture
+// mark) and hands the decode to a thread pool, newest request first. Decoded
+// pictures come back on the main thread in batches. A picture is kept until
+// the page changes; a reload of the same page keeps those whose file is
+// unchanged. A file that failed is not decoded again until it changes. An
+// animated picture runs frame by frame.
+#pragma once
+
+#include <QMovie>
+#include <QObject>
+#include <QPixmap>
+#include <QThreadPool>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/gui/ImageSpacing.h"
+#include "platform/gui/PictureDecode.h"
+
+namespace pictaro::gui {
+
+// One picture box of a page.
+struct TPictureSlot {
+  QString Path;           // the local file
+  QSize Size;             // the picture in the box, in pixels of the page
+  TImageSpacing Spacing;  // around the picture, inside the box
+};
+
+class TPictureLoader : public QObject {
+ public:
+  using TReady = std::vector<std::pair<int, QPixmap>>;  // slot, its picture now
+
+  TPictureLoader();
+  ~TPictureLoader() override;  // waits for the decode under way, if any
+  TPictureLoader(const TPictureLoader&) = delete;
+  TPictureLoader& operator=(const TPictureLoader&) = delete;
+
+  // The slots of a new page (samePage: the current page read again, which
+  // keeps its unchanged pictures and running animations). devicePixelRatio
+  // is that of the screen the page is shown on.
+  void SetSlots(std::vector<TPictureSlot> pictureSlots, bool samePage, qreal devicePixelRatio);
+
+  // What slot shows now; starts its decode when it has none yet.
+  QPixmap Picture(int slot);
+  // What a picture that is not a local file shows: it is never fetched.
+  QPixmap Unreachable();
+
+  // Runs on the main thread with slots whose picture changed.
+  std::function<void(const TReady&)> OnPicturesReady;
+
+  // Decodes started since the loader was made.
+  int DecodeRequests() const { return FDecodeRequests; }
+  // Decodes asked for whose picture has not arrived.
+  int Pending() const { return static_cast<int>(FPending.size()); }
+  // True when no decode is outstanding and every result has been handed on.
+  bool Settled() const { return FPending.empty() && !FBatch.isActive(); }
+
+ private:
+  struct TDecoded {
+    QPixmap Picture;
+    TFileStamp Stamp;
+    bool Animated = false;
+  };
+  struct TMovieRun {
+    std::unique_ptr<QMovie> Movie;
+    TImageSpacing Spacing;
+  };
+
+  QString Key(const TPictureSlot& slot) const;
+  QSize DeviceSize(const TPictureSlot& slot) const;
+  TImageSpacing DeviceSpacing(const TPictureSlot& slot) const;
+  void StartDecode(const QString& key, const TPictureSlot& slot);
+  void Deliver(int generation, const QString& key, const TDecodedPicture& decoded);
+  void StartMovie(const QString& key, const TPictureSlot& slot);
+  void MovieFrame(const QString& key);
+  void Announce(const QString& key, const QPixmap& picture);
+  void Flush();
+  QPixmap Placeholder(const TPictureSlot& slot);
+  QPixmap Broken(const TPictureSlot& slot);
+
+  std::vector<TPictureSlot> FSlots;
+  std::unordered_map<QString, std::vector<int>> FSlotsOfKey;
+  qreal FDevicePixelRatio = 1;
+  std::unordered_map<QString, TDecoded> FDecoded;
+  std::unordered_map<QString, TFileStamp> FFailed;  // by path
+  std::set<QString> FPending;
+  std::map<QString, TMovieRun> FMovies;
+  std::map<QString, QPixmap> FMarks;  // placeholders and broken marks by kind and box
+  TReady FReady;
+  QTimer FBatch;
+  QThreadPool FPool;
+  int FGeneration = 0;
+  int FPriority = 0;
+  int FDecodeRequests = 0;
+};
+
+}  // namespace pictaro::gui

@@ -1,0 +1,377 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QDropEvent>
+#include <QHelpEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QToolTip>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gallery/Indexer.h"
+#include "platform/gui/PageBuilder.h"
+#include "platform/gui/TextWebBrowser.h"
+#include "platform/gui/WebBrowser.h"
+#include "tests/FileBytes.h"
+#include "tests/TempDir.h"
+#include "tests/gui/GuiTest.h"
+
+namespace pictaro::gui {
+namespace {
+
+using test::WaitUntil;
+using test::WritePicture;
+
+// A picture on the page shown: where it is in the document and its format.
+struct PagePicture {
+  int Position = 0;
+  QTextImageFormat Format;
+};
+
+class WebBrowserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::GuiApplication();
+    std::filesystem::create_directory(FPictures);
+    FHost = std::make_unique<QWidget>();
+    FHost->resize(400, 300);
+    FBrowser = CreateWebBrowser(FHost.get());
+    FBrowser->OnBeforeNavigate = [this](const std::string& url, bool& cancel) {
+      FAsked.push_back(url);
+      cancel = FCancel;
+    };
+    FHost->show();
+  }
+
+  TPageView& View() { return *dynamic_cast<TTextWebBrowser&>(*FBrowser).View(); }
+  TPictureLoader& Loader() { return View().Loader(); }
+
+  // Writes the thumbnail page of the pictures folder and returns its path.
+  std::string WriteIndex(int thumbSize = 64) {
+    TIndexPageOptions options;
+    options.IndexFile = FIndexFile;
+    options.ImgExt = "GIF,JPG,JPEG,PNG,BMP";
+    MakeIndexPage(FPictures + "/", thumbSize, options);
+    return FIndexFile;
+  }
+
+  std::vector<PagePicture> Pictures() {
+    std::vector<PagePicture> pictures;
+    const QTextDocument* doc = View().document();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+      for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.charFormat().isImageFormat()) continue;
+        for (int i = 0; i < fragment.length(); ++i)
+          pictures.push_back({fragment.position() + i, fragment.charFormat().toImageFormat()});
+      }
+    }
+    return pictures;
+  }
+
+  // Paints the pane and waits until every picture it asked for has arrived.
+  void ShowAll() {
+    View().viewport()->grab();
+    ASSERT_TRUE(WaitUntil([this] { return Loader().Settled(); }));
+  }
+
+  QPixmap Shown(const PagePicture& picture) {
+    return View()
+        .document()
+        ->resource(QTextDocument::ImageResource, QUrl(picture.Format.name()))
+        .value<QPixmap>();
+  }
+
+  // The picture's box in the pane's coordinates.
+  QRect Box(const PagePicture& picture) {
+    QTextCursor cursor(View().document());
+    cursor.setPosition(picture.Position);
+    const QRect line = View().cursorRect(cursor);
+    const int width = static_cast<int>(picture.Format.width());
+    const int height = static_cast<int>(picture.Format.height());
+    return {line.left(), line.top(), width, height};
+  }
+
+  // Clicks the middle of the picture.
+  void Click(const PagePicture& picture) {
+    QTextCursor cursor(View().document());
+    cursor.setPosition(picture.Position);
+    const QRect line = View().cursorRect(cursor);
+    const QPoint middle(line.left() + static_cast<int>(picture.Format.width()) / 2,
+                        line.bottom() - static_cast<int>(picture.Format.height()) / 2);
+    QTest::mouseClick(View().viewport(), Qt::LeftButton, {}, middle);
+  }
+
+  bool Blank() { return View().document()->isEmpty(); }
+
+  test::TempDir FDir;
+  const std::string FPictures = FDir / "My pictures";
+  const std::string FIndexFile = FDir / "PicIdx.htm";
+  std::unique_ptr<QWidget> FHost;
+  TWebBrowser* FBrowser = nullptr;
+  std::vector<std::string> FAsked;
+  bool FCancel = false;
+};
+
+TEST_F(WebBrowserTest, FillsItsParentAndKeepsTheSettings) {
+  EXPECT_EQ(FBrowser->geometry(), FHost->rect());
+  FHost->resize(520, 333);
+  EXPECT_EQ(FBrowser->geometry(), QRect(0, 0, 520, 333));
+
+  FBrowser->SetAddressBar(false);
+  FBrowser->SetSilent(true);
+  EXPECT_FALSE(FBrowser->AddressBar());
+  EXPECT_TRUE(FBrowser->MenuBar());
+  EXPECT_TRUE(FBrowser->Silent());
+}
+
+TEST_F(WebBrowserTest, NavigateReportsTheTargetAndShowsIt) {
+  WritePicture(FPictures + "/cat.png", 8, 8, Qt::red);
+  const std::string index = WriteIndex();
+  struct Case {
+    std::string Text;
+    std::string Reported;
+    bool Blank;
+  };
+  const std::vector<Case> cases = {
+      {index, index, false},
+      {"about:blank", "about:blank", true},
+      {"file://" + index, index, false},
+      {"", "about:blank", true},
+      {FPictures + "/cat.png", FPictures + "/cat.png", false},
+      {"http://example.com/a.jpg", "http://example.com/a.jpg", true},
+      {FDir / "gone.htm", FDir / "gone.htm", true},
+      {FPictures, FPictures, true},
+  };
+  for (const Case& c : cases) {
+    FAsked.clear();
+    FBrowser->Navigate(c.Text);
+    EXPECT_EQ(FAsked, std::vector<std::string>{c.Reported}) << c.Text;
+    EXPECT_EQ(FBrowser->LocationUrl(), c.Reported) << c.Text;
+    EXPECT_EQ(Blank(), c.Blank) << c.Text;
+  }
+}
+
+TEST_F(WebBrowserTest, ThumbnailClickIsReportedAsPlainPathAndCancelKeepsThePage) {
+  const std::string picture = FPictures + "/cat #1 100%.png";
+  WritePicture(picture, 8, 8, Qt::red);
+  const std::string index = WriteIndex();
+  FBrowser->Navigate(index);
+  ASSERT_EQ(Pictures().size(), 1u);
+
+  FAsked.clear();
+  FCancel = true;
+  Click(Pictures()[0]);
+  EXPECT_EQ(FAsked, std::vector<std::string>{picture});
+  EXPECT_EQ(FBrowser->LocationUrl(), index);
+  EXPECT_EQ(Pictures().size(), 1u);
+
+  // Not cancelled, the pane shows the picture.
+  FCancel = false;
+  Click(Pictures()[0]);
+  EXPECT_EQ(FBrowser->LocationUrl(), picture);
+  ASSERT_EQ(Pictures().size(), 1u);
+  EXPECT_EQ(Pictures()[0].Format.width(), 8);
+}
+
+TEST_F(WebBrowserTest, ThumbnailToolTipIsItsAlternativeText) {
+  WritePicture(FPictures + "/cat.png", 8, 8, Qt::red);
+  FBrowser->Navigate(WriteIndex());
+  const QRect box = Box(Pictures().at(0));
+  const QPoint middle(box.left() + box.width() / 2, box.bottom() - box.height() / 2);
+  QHelpEvent help(QEvent::ToolTip, middle, View().viewport()->mapToGlobal(middle));
+  QCoreApplication::sendEvent(View().viewport(), &help);
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_TRUE(QToolTip::text().startsWith(QLatin1String("cat.png (")))
+      << QToolTip::text().toStdString();
+  QToolTip::hideText();
+}
+
+TEST_F(WebBrowserTest, WebAddressLinkIsReportedAsItselfAndNeverFetched) {
+  const std::string page = FDir / "links.htm";
+  test::WriteBytes(page,
+                   "<html><body><a href=\"http://example.com/cat.jpg\">"
+                   "<img src=\"http://example.com/cat.jpg\" width=40 height=40></a>"
+                   "</body></html>");
+  FBrowser->Navigate(page);
+  ASSERT_EQ(Pictures().size(), 1u);
+  ShowAll();
+  EXPECT_EQ(Loader().DecodeRequests(), 0);
+
+  FAsked.clear();
+  FCancel = true;
+  Click(Pictures()[0]);
+  EXPECT_EQ(FAsked, std::vector<std::string>{"http://example.com/cat.jpg"});
+  EXPECT_EQ(FBrowser->LocationUrl(), page);
+
+  FCancel = false;
+  Click(Pictures()[0]);
+  EXPECT_EQ(FBrowser->LocationUrl(), "http://example.com/cat.jpg");
+  EXPECT_TRUE(Blank());
+}
+
+TEST_F(WebBrowserTest, NavigateAndRefreshWorkAfterACancelledNavigation) {
+  for (int i = 0; i < 40; ++i)
+    WritePicture(FPictures + "/p" + std::to_string(i) + ".png", 16, 16, Qt::green);
+  const std::string index = WriteIndex();
+  FBrowser->Navigate(index);
+  FCancel = true;
+  FBrowser->Navigate("about:blank");
+  Click(Pictures()[0]);
+  EXPECT_EQ(FBrowser->LocationUrl(), index);
+
+  FCancel = false;
+  FBrowser->Navigate(FPictures + "/p1.png");
+  EXPECT_EQ(FBrowser->LocationUrl(), FPictures + "/p1.png");
+  FBrowser->Navigate(index);
+  ASSERT_EQ(Pictures().size(), 40u);
+
+  // The page is rewritten with one more picture and refreshed where it was
+  // scrolled to; a refresh is no navigation.
+  QScrollBar* scroll = View().verticalScrollBar();
+  ASSERT_GT(scroll->maximum(), 100);
+  scroll->setValue(100);
+  WritePicture(FPictures + "/p40.png", 16, 16, Qt::green);
+  WriteIndex();
+  FAsked.clear();
+  FBrowser->Refresh();
+  EXPECT_TRUE(FAsked.empty());
+  EXPECT_EQ(Pictures().size(), 41u);
+  EXPECT_EQ(scroll->value(), 100);
+  EXPECT_EQ(FBrowser->LocationUrl(), index);
+
+  // Navigated to again, the page starts at its top.
+  FBrowser->Navigate(index);
+  EXPECT_EQ(scroll->value(), 0);
+}
+
+TEST_F(WebBrowserTest, PictureFileIsShownAtItsOwnSizeWithScrollBars) {
+  const std::string picture = FPictures + "/wide.png";
+  WritePicture(picture, 600, 450, Qt::red);
+  FBrowser->Navigate(picture);
+  const auto pictures = Pictures();
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_EQ(pictures[0].Format.width(), 600);
+  EXPECT_EQ(pictures[0].Format.height(), 450);
+  ShowAll();
+  const QPixmap shown = Shown(pictures[0]);
+  EXPECT_EQ(shown.size(), QSize(600, 450));
+  EXPECT_EQ(shown.toImage().pixelColor(300, 200), QColor(Qt::red));
+  EXPECT_GT(View().horizontalScrollBar()->maximum(), 0);
+  EXPECT_GT(View().verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(WebBrowserTest, ThumbnailIsDecodedAtTheSizeItIsShown) {
+  WritePicture(FPictures + "/large.jpg", 1600, 1200, Qt::blue, "JPEG");
+  for (const int thumbSize : {64, 100}) {
+    FBrowser->Navigate(WriteIndex(thumbSize));
+    ShowAll();
+    const QImage shown = Shown(Pictures().at(0)).toImage();
+    EXPECT_EQ(shown.size(), QSize(thumbSize + 6, thumbSize + 4));
+    EXPECT_EQ(shown.pixelColor(0, 0).alpha(), 0);
+    const QColor middle = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    EXPECT_LT(middle.red(), 20);
+    EXPECT_GT(middle.blue(), 230);
+  }
+}
+
+TEST_F(WebBrowserTest, FailedLoadsAreNotAskedForAgainUntilTheFileChanges) {
+  WritePicture(FPictures + "/good.png", 32, 32, Qt::green);
+  test::WriteBytes(FPictures + "/bad.jpg", "no picture here");
+  FBrowser->Navigate(WriteIndex());
+  ShowAll();
+  EXPECT_EQ(Loader().DecodeRequests(), 2);
+  for (int i = 0; i < 3; ++i) ShowAll();
+  FBrowser->Refresh();
+  ShowAll();
+  EXPECT_EQ(Loader().DecodeRequests(), 2);
+
+  // The broken picture shows the mark, a white box with a frame.
+  PagePicture bad;
+  for (const PagePicture& picture : Pictures())
+    if (picture.Format.anchorHref().endsWith(QLatin1String("bad.jpg"))) bad = picture;
+  const QImage mark = Shown(bad).toImage();
+  EXPECT_EQ(mark.pixelColor(mark.width() - 10, mark.height() - 10), QColor(Qt::white));
+
+  // A new version of the file is tried again.
+  WritePicture(FPictures + "/bad.jpg", 40, 40, Qt::green, "JPEG");
+  FBrowser->Refresh();
+  ShowAll();
+  EXPECT_EQ(Loader().DecodeRequests(), 3);
+}
+
+TEST_F(WebBrowserTest, ThumbnailsKeepTheSpaceHspaceAndVspaceAskFor) {
+  for (const char* name : {"a.png", "b.png", "c.png"})
+    WritePicture(FPictures + "/" + name, 30, 30, Qt::red);
+  FBrowser->Navigate(WriteIndex());
+  ShowAll();
+  const auto pictures = Pictures();
+  ASSERT_EQ(pictures.size(), 3u);
+  for (const PagePicture& picture : pictures) {
+    EXPECT_EQ(picture.Format.width(), 64 + 2 * 3);
+    EXPECT_EQ(picture.Format.height(), 64 + 2 * 2);
+  }
+  const QRect first = Box(pictures[0]);
+  const QRect second = Box(pictures[1]);
+  EXPECT_EQ(second.left() - first.left(), 70);
+
+  // On screen: page background in the space, the picture inside it.
+  const QImage screen = View().viewport()->grab().toImage();
+  const QColor background = screen.pixelColor(first.left() + 1, first.top() + 30);
+  EXPECT_EQ(background, QColor(Qt::white));
+  EXPECT_EQ(screen.pixelColor(first.right() - 1, first.top() + 30), QColor(Qt::white));
+  EXPECT_EQ(screen.pixelColor(first.left() + 3, first.top() + 30), QColor(Qt::red));
+  EXPECT_EQ(screen.pixelColor(first.right() - 3, first.top() + 30), QColor(Qt::red));
+  EXPECT_EQ(screen.pixelColor(first.left() + 30, first.top()), QColor(Qt::white));
+  EXPECT_EQ(screen.pixelColor(first.left() + 30, first.top() + 2), QColor(Qt::red));
+}
+
+TEST_F(WebBrowserTest, AnimatedPictureChangesFrames) {
+  const std::string picture = FPictures + "/blink.gif";
+  test::WriteBlinkingGif(picture, 20, 20);
+  FBrowser->Navigate(picture);
+  ShowAll();
+  const PagePicture shown = Pictures().at(0);
+  EXPECT_EQ(shown.Format.width(), 20);
+  bool red = false;
+  bool blue = false;
+  EXPECT_TRUE(WaitUntil([&] {
+    const QColor colour = Shown(shown).toImage().pixelColor(10, 10);
+    red = red || colour == QColor(Qt::red);
+    blue = blue || colour == QColor(Qt::blue);
+    return red && blue;
+  }));
+}
+
+TEST_F(WebBrowserTest, DropsNavigateOnlyWhenTheControlIsADropTarget) {
+  const std::string picture = FPictures + "/cat.png";
+  WritePicture(picture, 8, 8, Qt::red);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(picture))});
+  const auto drop = [&] {
+    const QPoint point(10, 10);
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(View().viewport(), &enter);
+    QDropEvent dropped(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(View().viewport(), &dropped);
+    return enter.isAccepted();
+  };
+
+  FBrowser->SetRegisterAsDropTarget(false);
+  EXPECT_FALSE(drop());
+  EXPECT_TRUE(FAsked.empty());
+  EXPECT_EQ(FBrowser->LocationUrl(), "about:blank");
+
+  FBrowser->SetRegisterAsDropTarget(true);
+  EXPECT_TRUE(drop());
+  EXPECT_EQ(FAsked, std::vector<std::string>{picture});
+  EXPECT_EQ(FBrowser->LocationUrl(), picture);
+}
+
+}  // namespace
+}  // namespace pictaro::gui
