@@ -19,12 +19,12 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Hourglass.h"
+#include "platform/gui/WebBrowser.h"
 #include "shell/AbtDlg.h"
 #include "shell/Icons.h"
 #include "shell/OptDlg.h"
 #include "shell/Product.h"
 #include "shell/ProgressDelegate.h"
-#include "shell/StubBrowser.h"
 #include "shell/ZoomFrm.h"
 
 namespace pictaro {
@@ -33,6 +33,7 @@ namespace {
 
 constexpr int DesignedWidth = 544;  // 552 with the frame
 constexpr int DesignedHeight = 369;
+constexpr int StatusPanel0Width = 100;
 
 QString Text(const std::string& text) {
   return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -93,7 +94,15 @@ TMainForm::TMainForm(const TProgramPlace& place) : FState(*this, place.Dir, plac
 
 TMainForm::~TMainForm() = default;
 
-gui::TWebBrowser* TMainForm::CreateBrowser(QWidget* parent) { return new gui::TWebBrowser(parent); }
+gui::TWebBrowser* TMainForm::CreateBrowser(QWidget* parent) {
+  gui::TWebBrowser* browser = gui::CreateWebBrowser(parent);
+  browser->SetAddressBar(false);
+  browser->SetMenuBar(false);
+  browser->SetStatusBar(false);
+  browser->SetSilent(true);                 // no script error boxes
+  browser->SetRegisterAsDropTarget(false);  // nothing dropped on a pane navigates it
+  return browser;
+}
 
 void TMainForm::FormCreate() {
   // 1. The two panes; without them the program cannot show anything.
@@ -289,7 +298,13 @@ void TMainForm::RefreshIndex() {
 }
 
 void TMainForm::SetStatusText(int panel, const std::string& text) {
-  FStatusPanels[panel]->setText(Text(text));
+  QLabel* label = FStatusPanels[panel];
+  label->setText(Text(text));
+  // The picture count's panel is 100 wide, and wider when its text needs it.
+  if (panel == 0) {
+    const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 10;
+    label->setFixedWidth(std::max(StatusPanel0Width, needed));
+  }
 }
 
 void TMainForm::WatchFolder(const std::string& folder) {

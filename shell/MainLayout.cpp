@@ -25,7 +25,6 @@ constexpr int Panel5Width = 72;
 constexpr int ListView1Width = 93;
 constexpr int Panel2DesignedWidth = 99;
 constexpr int Panel3Width = 4;
-constexpr int StatusPanel0Width = 100;
 
 QFrame* Panel(QWidget* parent, const char* name, bool lowered) {
   auto* panel = new QFrame(parent);
@@ -184,7 +183,6 @@ void TMainForm::BuildPanels() {
     FStatusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     FStatusPanels[i]->setTextFormat(Qt::PlainText);
   }
-  FStatusPanels[0]->setFixedWidth(StatusPanel0Width);
   bar->addWidget(FStatusPanels[0]);
   bar->addWidget(FStatusPanels[1], 1);
 

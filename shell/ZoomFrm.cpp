@@ -2,8 +2,8 @@
 
 #include <QPushButton>
 
+#include "platform/gui/WebBrowser.h"
 #include "shell/Main.h"
-#include "shell/StubBrowser.h"
 
 namespace pictaro {
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -19,9 +20,9 @@
 #include "platform/Files.h"
 #include "platform/Registry.h"
 #include "platform/WindowClass.h"
+#include "platform/gui/WebBrowser.h"
 #include "projects/Proj.h"
 #include "shell/Main.h"
-#include "shell/StubBrowser.h"
 #include "shell/ZoomFrm.h"
 #include "tests/FileBytes.h"
 #include "tests/GuiAnswers.h"
@@ -93,8 +94,8 @@ TEST_F(MainForm, FirstRunBuildsItsLayoutAndWritesTheSettingsAtClose) {
   EXPECT_EQ(form->findChild<QFrame*>("Panel1")->height(), 67);
   EXPECT_EQ(form->ListView1->width(), 93);
   EXPECT_EQ(form->StatusText(0), "0 picture(s) of 0");
-  EXPECT_EQ(form->IndexBrowser()->Current(), Program("PicIdx.htm"));
-  EXPECT_EQ(form->PictureBrowser()->Current(), "about:blank");
+  EXPECT_EQ(form->IndexBrowser()->LocationUrl(), Program("PicIdx.htm"));
+  EXPECT_EQ(form->PictureBrowser()->LocationUrl(), "about:blank");
   EXPECT_TRUE(FAnswers.Errors.empty());
   EXPECT_TRUE(FAnswers.Asked.empty());
   for (const char* name : {"SpeedButton1", "SpeedButton3", "SpeedButton4", "SpeedButton5"}) {
@@ -217,15 +218,45 @@ TEST_F(MainForm, AThumbnailClickShowsThePictureAndKeepsTheIndex) {
   WriteBytes(Program("Projects/Cats/tom.gif"), "GIF89a");
   auto form = Start();
   Select(*form, "Cats");
-  const std::string index = form->IndexBrowser()->Current();
+  const std::string index = form->IndexBrowser()->LocationUrl();
 
   form->IndexBrowser()->Navigate(Program("Projects/Cats/tom.gif"));
-  EXPECT_EQ(form->IndexBrowser()->Current(), index);
-  EXPECT_EQ(form->PictureBrowser()->Current(), Program("Projects/Cats/tom.gif"));
+  EXPECT_EQ(form->IndexBrowser()->LocationUrl(), index);
+  EXPECT_EQ(form->PictureBrowser()->LocationUrl(), Program("Projects/Cats/tom.gif"));
 
   form->IndexBrowser()->Navigate("http://host/elsewhere.html");
-  EXPECT_EQ(form->IndexBrowser()->Current(), index);
-  EXPECT_EQ(form->PictureBrowser()->Current(), "about:blank");
+  EXPECT_EQ(form->IndexBrowser()->LocationUrl(), index);
+  EXPECT_EQ(form->PictureBrowser()->LocationUrl(), "about:blank");
+}
+
+// Pictures that look like something: a gradient with a disc, one colour each.
+void WritePictures(const std::string& folder, int count) {
+  for (int i = 0; i < count; ++i) {
+    QImage image(640, 480, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, 480);
+    sky.setColorAt(0, QColor::fromHsv(i * 30 % 360, 120, 250));
+    sky.setColorAt(1, QColor::fromHsv(i * 30 % 360, 200, 120));
+    painter.fillRect(image.rect(), sky);
+    painter.setBrush(QColor::fromHsv((i * 30 + 180) % 360, 220, 240));
+    painter.drawEllipse(QPoint(200 + i * 20, 240), 120, 120);
+    painter.end();
+    image.save(QString::fromStdString(folder + "/picture" + std::to_string(i) + ".jpg"));
+  }
+}
+
+TEST_F(MainForm, AProjectOfPicturesShowsItsThumbnailsAndAClickedPicture) {
+  MakeProject("Holidays", "http://host/holidays/");
+  WritePictures(Program("Projects/Holidays"), 12);
+  auto form = Start();
+  form->show();
+  Select(*form, "Holidays");
+  EXPECT_EQ(form->StatusText(0), "12 picture(s) of 12");
+  form->IndexBrowser()->Navigate(Program("Projects/Holidays/picture3.jpg"));
+  EXPECT_EQ(form->PictureBrowser()->LocationUrl(), Program("Projects/Holidays/picture3.jpg"));
+  test::ProcessEvents();
+  test::ProcessUntil([] { return false; }, std::chrono::milliseconds(500));
+  test::Screenshot(*form, "main-window-project");
 }
 
 TEST_F(MainForm, FullScreenBeforeAnyClickIsBlankAndEscCloses) {
@@ -239,7 +270,7 @@ TEST_F(MainForm, FullScreenBeforeAnyClickIsBlankAndEscCloses) {
   form->Viewfullscreen1Click();
   EXPECT_TRUE(wasVisible);
   EXPECT_FALSE(FZoom->isVisible());
-  EXPECT_EQ(FZoom->Browser()->Current(), "about:blank");
+  EXPECT_EQ(FZoom->Browser()->LocationUrl(), "about:blank");
   EXPECT_EQ(FZoom->Button1->text(), "&Close");
   FZoom->resize(800, 600);
   EXPECT_EQ(FZoom->Button1->x(), 800 - 47 - 30);
