@@ -24,7 +24,7 @@ class TJobQueue {
 };
 
 // The download manager's own folders.
-class TNMJobQueue final : public TJobQueue {
+class TNMJobQueue : public TJobQueue {
  public:
   void Submit(const TNMJob& job) override { job.Submit(); }
   bool IsWritten(const std::string& jobId) override {
