@@ -13,6 +13,7 @@
 // usage.
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -138,12 +139,22 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // Ticks as the page timer does; in between, looks every 0.1 s whether the
+  // crawl has settled, so that the run ends when its last file has arrived.
+  test::CrawlWatch watch;
+  const auto period = std::chrono::milliseconds(options.TickMs);
+  auto nextTick = std::chrono::steady_clock::now() + period;
   long ticks = 0;
-  do {
-    std::this_thread::sleep_for(std::chrono::milliseconds(options.TickMs));
-    Handle([&] { crawl.Timer1Timer(); });
-    ++ticks;
-  } while (!test::CrawlSettled(state, jobs));
+  for (;;) {
+    std::this_thread::sleep_until(
+        std::min(nextTick, std::chrono::steady_clock::now() + std::chrono::milliseconds(100)));
+    if (std::chrono::steady_clock::now() >= nextTick) {
+      Handle([&] { crawl.Timer1Timer(); });
+      ++ticks;
+      nextTick += period;
+    }
+    if (watch.Settled(state, jobs)) break;
+  }
   if (options.Close) Handle([&] { crawl.CompleteJobs(); });
   std::printf("settled after %ld ticks\n", ticks);
   return 0;

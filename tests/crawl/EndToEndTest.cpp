@@ -162,10 +162,11 @@ TEST(CrawlEndToEnd, ASiteIsGrabbedWithinItsLimitsAndScope) {
   fields.Url = site.Url("/site/index.html");
   TProjectEntry& entry = CreateProject(state, fields, jobs);
 
+  CrawlWatch watch;
   ASSERT_TRUE(WaitFor(
       [&] {
         crawl.Timer1Timer();
-        return CrawlSettled(state, jobs);
+        return watch.Settled(state, jobs);
       },
       180s))
       << nm.Output();
