@@ -8,7 +8,9 @@
 # the same depth and picture filters, its rate limits lifted (it still paces
 # itself: about one second per round of files). Prints wall time, CPU time (user + system)
 # of all the processes of each, the pictures fetched, best of a few rounds, and
-# the ratios. Usage: bench/crawl.sh [build folder]
+# the ratios. Usage: bench/crawl.sh [build folder]; RUNS rounds (2), TOOLS a
+# subset of "pictaro pictaro-fast wget httrack", WRAP a command the crawl driver
+# runs under (a profiler: WRAP="perf record -g -o /tmp/crawl.perf").
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/release}
@@ -103,7 +105,7 @@ run_once() {
       wait "$nm_pid" || true
       nm_pid=""
       read -r wall user sys <"$work/time"
-      [[ -n "${SPLIT:-}" ]] && echo "$tool: driver $user + $sys, morvane $nm_cpu" >&2
+      echo "$tool run: CPU s of the crawl $(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }'), of morvane $nm_cpu" >&2
       echo "$wall $(awk -v u="$user" -v s="$sys" -v m="$nm_cpu" 'BEGIN { print u + s + m }')" \
         "$(find "$out/program/Projects/Bench" -name '*.jpg' | wc -l)" ;;
     wget)
