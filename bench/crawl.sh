@@ -144,9 +144,9 @@ for tool in "${tools[@]}"; do
   printf '%-13s %8.2f %8.2f %9d\n' "$tool" "${wall[$tool]}" "${cpu[$tool]}" "${pics[$tool]}"
 done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
-echo "cpu  pictaro/wget:            $(ratio "${cpu[pictaro]}" "${cpu[wget]}")  (goal <= 1)"
-echo "wall pictaro/(levels x 3 s):  $(ratio "${wall[pictaro]}" "$floor")  (goal <= 1.2)"
-echo "cpu  pictaro/httrack:         $(ratio "${cpu[pictaro]}" "${cpu[httrack]}")"
-echo "wall pictaro-fast/wget:       $(ratio "${wall[pictaro-fast]}" "${wall[wget]}")"
-echo "wall pictaro-fast/httrack:    $(ratio "${wall[pictaro-fast]}" "${wall[httrack]}")"
-echo "cpu  pictaro-fast/wget:       $(ratio "${cpu[pictaro-fast]}" "${cpu[wget]}")"
+echo "cpu  pictaro/wget:            $(ratio "${cpu[pictaro]:-0}" "${cpu[wget]:-0}")  (goal <= 1)"
+echo "wall pictaro/(levels x 3 s):  $(ratio "${wall[pictaro]:-0}" "$floor")  (goal <= 1.2)"
+echo "cpu  pictaro/httrack:         $(ratio "${cpu[pictaro]:-0}" "${cpu[httrack]:-0}")"
+echo "wall pictaro-fast/wget:       $(ratio "${wall[pictaro-fast]:-0}" "${wall[wget]:-0}")"
+echo "wall pictaro-fast/httrack:    $(ratio "${wall[pictaro-fast]:-0}" "${wall[httrack]:-0}")"
+echo "cpu  pictaro-fast/wget:       $(ratio "${cpu[pictaro-fast]:-0}" "${cpu[wget]:-0}")"
