@@ -211,6 +211,20 @@ std::unordered_set<std::string> TCrawl::PageJobIds() const {
   return jobIds;
 }
 
+bool TCrawl::FailedBefore(const TProjectEntry& entry) const {
+  const std::string journal = JournalFile(entry);
+  for (const auto& failure : FFailures) {
+    const std::string& item = failure.first;
+    if (item == journal) return true;
+    const std::string name = platform::ExtractFileName(item);
+    if (item == FState.TempDir() + name && IsPageFileName(name) &&
+        entry.Proj->Links.FindJobId(name.substr(0, 8))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void TCrawl::CompleteJobs() {
   const auto busy = FView.Busy();
   const std::unordered_set<std::string> pagesWaiting = PageJobIds();
@@ -236,8 +250,10 @@ void TCrawl::CompleteJobs() {
     if (!finished.empty()) SaveProject(proj, ProjectFile(*entry));
     for (const std::string& jobId : finished) FJobs.Delete(jobId);
     // A delivered page not read yet, or jobs not recorded yet, keep the project
-    // going: the next start carries on with them.
-    if (allDone && !pageWaits && !platform::FileExists(JournalFile(*entry))) {
+    // going: the next start carries on with them. Not when they failed: the
+    // user was told, and they may never succeed.
+    const bool pending = pageWaits || platform::FileExists(JournalFile(*entry));
+    if (allDone && (!pending || FailedBefore(*entry))) {
       platform::DeleteFileIfExists(ProjectFile(*entry));
     }
   }

@@ -69,7 +69,10 @@ class TCrawl {
   void SubmitNew(const TNMJob& job);
   static void AddLink(TProj& proj, const TJournalEntry& added);
   TNMJob RebuildJob(const std::string& projectName, const TJournalEntry& entry) const;
+  // The job identifiers of the delivered pages.
   std::unordered_set<std::string> PageJobIds() const;
+  // A failure of one of the project's pages or of its journal was reported.
+  bool FailedBefore(const TProjectEntry& entry) const;
   bool Attempt(const std::string& item, const std::function<void()>& step);
   void ForgetVanishedFailures();
 

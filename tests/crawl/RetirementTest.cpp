@@ -116,6 +116,17 @@ TEST_F(Retirement, APageNotReadYetKeepsItsProjectGoing) {
   EXPECT_FALSE(HasProjectFile("Journaled"));
 }
 
+TEST_F(Retirement, APageThatFailedDoesNotHoldItsProjectBack) {
+  WriteProjectFolder("Gallery", TwoJobsProject());
+  StartUp();
+  Deliver("2000000B", "<img src=\"c.jpg\">");
+  FJobs.FailWhen = [](const TNMJob&) { return true; };
+  EXPECT_THROW(FCrawl.Timer1Timer(), Exception);
+  ASSERT_TRUE(PageWaits("2000000B"));
+  FCrawl.CompleteJobs();
+  EXPECT_FALSE(HasProjectFile("Gallery"));
+}
+
 TEST_F(Retirement, NoJobFileGoesBeforeItsLinkIsSavedAsDone) {
   WriteProjectFolder("Gallery", TwoJobsProject());
   StartUp();
