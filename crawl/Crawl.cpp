@@ -310,10 +310,9 @@ bool TCrawl::Attempt(const std::string& item, const std::function<void()>& step)
 }
 
 void TCrawl::ForgetVanishedFailures() {
-  const std::string& tempDir = FState.TempDir();
-  std::erase_if(FFailures, [&](const auto& failure) {
-    return failure.first.compare(0, tempDir.size(), tempDir) == 0 &&
-           !platform::FileExists(failure.first);
+  // Pages and journals that are gone; the index page is rewritten, not read.
+  std::erase_if(FFailures, [this](const auto& failure) {
+    return failure.first != FState.IndexFile() && !platform::FileExists(failure.first);
   });
 }
 
