@@ -2,7 +2,6 @@
 // [--end N]: the links the page scanner finds in a page file, in the order it
 // returns them, each with the text of its tag or anchor. Positions are 0-based
 // byte offsets into the loaded text (lines end with CR LF there).
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -18,14 +17,6 @@ namespace {
 
 constexpr const char* linksUsage =
     "usage: pictaro-probe links FILE [--base URL] [--tags N] [--relative] [--start N] [--end N]\n";
-
-template <typename Number>
-std::optional<Number> ParseNumber(std::string_view text) {
-  Number value{};
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 struct LinksOptions {
   std::string File;

@@ -21,6 +21,11 @@ constexpr Command commands[] = {
     {"url", "url TEXT", ProbeUrl},
     {"resolve", "resolve REF BASE", ProbeResolve},
     {"links", "links FILE [--base URL] [--tags N] [--relative] [--start N] [--end N]", ProbeLinks},
+    {"crawl",
+     "crawl PAGE --start URL [--parent URL] [--level N] [--max-levels N] [--max-pages N]\n"
+     "                      [--max-images N] [--pages N] [--images N] [--img-ext LIST]\n"
+     "                      [--page-ext LIST] [--queued URL]...",
+     ProbeCrawl},
 };
 
 int Usage() {

@@ -1,41 +1,19 @@
 // pictaro-probe project FILE, run as the user runs it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "platform/Files.h"
 #include "projects/Proj.h"
 #include "tests/TempDir.h"
+#include "tests/probe/ProbeRun.h"
 
 namespace pictaro {
 namespace {
 
+using test::Probe;
+using test::ProbeRun;
 using test::TempDir;
-
-struct ProbeRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs the probe with the arguments (paths of a test folder, no quoting needed).
-ProbeRun Probe(const TempDir& dir, const std::string& args) {
-  const std::string errFile = dir / "stderr.txt";
-  const std::string command = std::string(PICTARO_PROBE) + " " + args + " 2>" + errFile;
-  ProbeRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    run.out.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  EXPECT_TRUE(platform::ReadWholeFile(errFile, run.err));
-  return run;
-}
 
 TEST(ProbeProject, PrintsTheProjectAsJson) {
   TempDir dir;

@@ -1,0 +1,39 @@
+// The download manager as the crawl and the new-project dialog use it: jobs are
+// submitted, their state read back and their files deleted. A small interface,
+// so that tests can count and fail jobs without a download manager.
+#pragma once
+
+#include <string>
+
+#include "jobs/NMJobs.h"
+#include "platform/Profile.h"
+
+namespace pictaro {
+
+class TJobQueue {
+ public:
+  virtual ~TJobQueue() = default;
+  // Writes the job's state file, then its job file.
+  virtual void Submit(const TNMJob& job) = 0;
+  // The job file holds every key, so the download manager may have taken it.
+  virtual bool IsWritten(const std::string& jobId) = 0;
+  // The job's state; 100 when there is nothing usable to read.
+  virtual int State(const std::string& jobId) = 0;
+  // Deletes the job's files; missing ones are skipped.
+  virtual void Delete(const std::string& jobId) = 0;
+};
+
+// The download manager's own folders.
+class TNMJobQueue : public TJobQueue {
+ public:
+  void Submit(const TNMJob& job) override { job.Submit(); }
+  bool IsWritten(const std::string& jobId) override {
+    // The keys are written one by one, "UserAgent" last, and never empty.
+    const platform::IniFile jobFile(GetJobsDir() + jobId + ".nmj");
+    return !jobFile.ReadString("SETTINGS", "UserAgent", "").empty();
+  }
+  int State(const std::string& jobId) override { return GetJobState(jobId); }
+  void Delete(const std::string& jobId) override { DeleteJob(jobId); }
+};
+
+}  // namespace pictaro

@@ -1,0 +1,161 @@
+// A headless Pictaro for the crawl's tests and benchmarks: the main window's
+// state and the crawl on a program folder, with a view that shows nothing,
+// ticking like the page timer until the crawl has settled. Errors a window
+// would show in its error box go to standard error.
+//
+//   crawl_driver PROGRAM_DIR [--tick-ms N] [--new NAME URL LEVELS PAGES IMAGES]
+//                [--die-after-submits N] [--no-close]
+//
+// --new creates a project first, as the new-project dialog does; --no-close
+// leaves out the close's job completion (Project.dat stays for a look);
+// --die-after-submits kills the process right after its N-th job submission.
+// Exit status 0 once settled, 1 when the project cannot be created, 2 on wrong
+// usage.
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <thread>
+
+#include "crawl/Crawl.h"
+#include "shell/core/NewProject.h"
+#include "tests/crawl/Settled.h"
+
+namespace {
+
+using namespace pictaro;
+
+class HeadlessView : public TMainView {
+ public:
+  void SetIndexPaneWidth(int) override {}
+  void Navigate(TPane, const std::string&) override {}
+  void RefreshIndex() override {}
+  void SetStatusText(int, const std::string&) override {}
+  void WatchFolder(const std::string&) override {}
+  void StopWatching() override {}
+  std::unique_ptr<TUpdateGuard> Busy() override { return std::make_unique<TUpdateGuard>(); }
+  std::unique_ptr<TUpdateGuard> BeginListUpdate() override {
+    return std::make_unique<TUpdateGuard>();
+  }
+  void ReportError(const std::string& message) override { ShowError(message); }
+  void EntriesCleared() override {}
+  void EntryAdded(int) override {}
+  void EntryRemoved(int) override {}
+  void EntryChanged(int) override {}
+
+  static void ShowError(const std::string& message) {
+    std::fprintf(stderr, "error: %s\n", message.c_str());
+  }
+};
+
+// The download manager's queue, killing the process after a given submission:
+// the moment between a job's submission and the save of Project.dat.
+class DyingQueue : public TNMJobQueue {
+ public:
+  explicit DyingQueue(long dieAfter) : FLeft(dieAfter) {}
+  void Submit(const TNMJob& job) override {
+    TNMJobQueue::Submit(job);
+    if (FLeft > 0 && --FLeft == 0) raise(SIGKILL);
+  }
+
+ private:
+  long FLeft;
+};
+
+struct Options {
+  std::string ProgramDir;
+  long TickMs = 3000;
+  bool NewProject = false;
+  TNewProjectFields Fields;
+  long DieAfter = 0;
+  bool Close = true;
+};
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  if (argc < 2) return false;
+  options.ProgramDir = argv[1];
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const int left = argc - i - 1;
+    if (arg == "--tick-ms" && left >= 1) {
+      options.TickMs = std::atol(argv[++i]);
+    } else if (arg == "--die-after-submits" && left >= 1) {
+      options.DieAfter = std::atol(argv[++i]);
+    } else if (arg == "--new" && left >= 5) {
+      options.NewProject = true;
+      options.Fields.Name = argv[++i];
+      options.Fields.Url = argv[++i];
+      options.Fields.MaxLevels = std::atoi(argv[++i]);
+      options.Fields.MaxPages = std::atoi(argv[++i]);
+      options.Fields.MaxImages = std::atoi(argv[++i]);
+    } else if (arg == "--no-close") {
+      options.Close = false;
+    } else {
+      return false;
+    }
+  }
+  return options.TickMs > 0;
+}
+
+// Runs a step as a handler of the window runs: an error goes to the error box.
+template <typename Step>
+void Handle(Step step) {
+  try {
+    step();
+  } catch (const std::exception& error) {
+    HeadlessView::ShowError(error.what());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::fputs(
+        "usage: crawl_driver PROGRAM_DIR [--tick-ms N] [--new NAME URL LEVELS PAGES IMAGES]\n"
+        "                    [--die-after-submits N] [--no-close]\n",
+        stderr);
+    return 2;
+  }
+  HeadlessView view;
+  DyingQueue jobs(options.DieAfter);
+  TMainState state(view, options.ProgramDir, "pictaro");
+  TCrawl crawl(state, view, jobs);
+  Handle([&] {
+    state.SetUpFolders();
+    state.LoadSettings();
+  });
+  Handle([&] { crawl.RecoverProjects(); });
+  if (options.NewProject) {
+    try {
+      CreateProject(state, options.Fields, jobs);
+    } catch (const std::exception& error) {
+      HeadlessView::ShowError(error.what());
+      return 1;
+    }
+  }
+  // Ticks as the page timer does; in between, looks every 0.1 s whether the
+  // crawl has settled, so that the run ends when its last file has arrived.
+  test::CrawlWatch watch;
+  const auto period = std::chrono::milliseconds(options.TickMs);
+  auto nextTick = std::chrono::steady_clock::now() + period;
+  long ticks = 0;
+  for (;;) {
+    std::this_thread::sleep_until(
+        std::min(nextTick, std::chrono::steady_clock::now() + std::chrono::milliseconds(100)));
+    if (std::chrono::steady_clock::now() >= nextTick) {
+      Handle([&] { crawl.Timer1Timer(); });
+      ++ticks;
+      nextTick += period;
+    }
+    if (watch.Settled(state, jobs)) break;
+  }
+  if (options.Close) Handle([&] { crawl.CompleteJobs(); });
+  std::printf("settled after %ld ticks\n", ticks);
+  return 0;
+}

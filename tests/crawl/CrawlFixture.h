@@ -1,0 +1,131 @@
+// What the crawl's tests share: a program folder with its Temp and Projects
+// folders, the main window's state over it with a recording view, a registry of
+// the test's own (job identifiers), and a job queue that records jobs instead
+// of writing them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "crawl/Crawl.h"
+#include "platform/Exception.h"
+#include "platform/Files.h"
+#include "platform/Registry.h"
+#include "projects/Proj.h"
+#include "shell/core/MainState.h"
+#include "tests/FileBytes.h"
+#include "tests/TempDir.h"
+#include "tests/shell/RecordingView.h"
+
+namespace pictaro::test {
+
+class FakeJobs : public TJobQueue {
+ public:
+  void Submit(const TNMJob& job) override {
+    if (FailWhen && FailWhen(job)) {
+      throw Exception("Unable to write to " + job.JobId + ".nmj");
+    }
+    Submitted.push_back(job);
+    States[job.JobId] = 2;
+  }
+  bool IsWritten(const std::string& jobId) override { return States.count(jobId) != 0; }
+  int State(const std::string& jobId) override {
+    const auto found = States.find(jobId);
+    return found == States.end() ? 100 : found->second;
+  }
+  void Delete(const std::string& jobId) override {
+    Deleted.push_back(jobId);
+    States.erase(jobId);
+  }
+
+  // The job submitted for the address; nullptr when none was.
+  const TNMJob* ForUrl(const std::string& url) const {
+    for (const TNMJob& job : Submitted) {
+      if (job.Url == url) return &job;
+    }
+    return nullptr;
+  }
+
+  std::vector<TNMJob> Submitted;
+  std::map<std::string, int> States;  // written jobs; a missing one reads 100
+  std::vector<std::string> Deleted;
+  std::function<bool(const TNMJob&)> FailWhen;
+};
+
+constexpr const char* GalleryStart = "http://host/gallery/index.html";
+
+class CrawlTest : public testing::Test {
+ protected:
+  CrawlTest() {
+    setenv("XDG_CONFIG_HOME", (FTemp / "config").c_str(), 1);
+    // New jobs are 20000001 on; the tests' own projects use 1000000X.
+    platform::RegWriteDword(platform::Hive::CurrentUser, "Software\\Zelmor\\Pictaro", "NextID",
+                            0x20000000);
+    std::filesystem::create_directories(FTemp / "program");
+  }
+
+  // Start-up as the main window runs it: folders, settings, projects listed.
+  void StartUp() {
+    FState.SetUpFolders();
+    FState.LoadSettings();
+  }
+
+  std::string TempFolder() const { return FState.TempDir(); }
+  std::string ProjectDir(const std::string& name) const {
+    return FTemp / ("program/Projects/" + name + "/");
+  }
+
+  // A project as the new-project dialog leaves it: the start link only, 2
+  // levels, 20 pages, 60 pictures.
+  static TProj MakeProject(const std::string& startJob = "10000001",
+                           const std::string& startUrl = GalleryStart) {
+    TProj proj;
+    proj.Links.AddUrl(startUrl).JobId = startJob;
+    proj.ScanUpper = true;
+    proj.MaxLevels = 2;
+    proj.MaxPages = 20;
+    proj.MaxImages = 60;
+    return proj;
+  }
+  // Writes a project's folder and Project.dat; listed by StartUp or added with
+  // AddProject.
+  void WriteProjectFolder(const std::string& name, const TProj& proj) {
+    std::filesystem::create_directories(FTemp / ("program/Projects/" + name));
+    SaveProject(proj, FTemp / ("program/Projects/" + name + "/Project.dat"));
+  }
+  TProjectEntry& AddProject(const std::string& name, const TProj& proj = MakeProject()) {
+    WriteProjectFolder(name, proj);
+    return FState.AddProject(name);
+  }
+  TProj LoadSaved(const std::string& name) const {
+    return std::move(*LoadProject(ProjectDir(name) + "Project.dat"));
+  }
+
+  // A delivered page: the bytes in Temp as JobId.htm.
+  void Deliver(const std::string& jobId, const std::string& html) const {
+    WriteBytes(TempFolder() + jobId + ".htm", html);
+  }
+  void DeliverFixture(const std::string& jobId, const std::string& fixture) const {
+    const char* root = std::getenv("PICTARO_TEST_DATA");
+    Deliver(jobId, ReadBytes(std::string(root ? root : "") + "/crawl/" + fixture));
+  }
+  bool PageWaits(const std::string& jobId) const {
+    return platform::FileExists(TempFolder() + jobId + ".htm");
+  }
+
+  test::TempDir FTemp;
+  RecordingView FView;
+  TMainState FState{FView, FTemp / "program", "pictaro"};
+  FakeJobs FJobs;
+  TCrawl FCrawl{FState, FView, FJobs, [this] { return FErrorShowing; }};
+  bool FErrorShowing = false;
+};
+
+}  // namespace pictaro::test

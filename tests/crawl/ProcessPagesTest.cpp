@@ -1,0 +1,232 @@
+// The tick: delivered pages turned into jobs and links, pages of no active
+// project deleted unread, the tick's guard, errors reported once, and the index
+// page rebuilt after changes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "tests/crawl/CrawlFixture.h"
+
+namespace pictaro::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using ProcessPages = CrawlTest;
+
+std::string ErrorOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
+TEST_F(ProcessPages, AGalleryPageBecomesJobsAndLinks) {
+  StartUp();
+  AddProject("Gallery");
+  DeliverFixture("10000001", "gallery-index.html");
+
+  FCrawl.Timer1Timer();
+
+  ASSERT_EQ(FJobs.Submitted.size(), 5u);
+  const struct {
+    std::string url;
+    std::string localFile;  // empty: JobId.htm in Temp
+  } expected[] = {
+      {"http://host/gallery/a.jpg", "a.jpg"},
+      {"http://otherhost/img/b.gif", "b.gif"},
+      {"http://host/gallery/show.cgi?id=3", "show.cgi"},
+      {"http://host/gallery/2000/", ""},
+      {"http://host/gallery/more.html", ""},
+  };
+  TProj saved = LoadSaved("Gallery");
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.url);
+    const TNMJob* job = FJobs.ForUrl(e.url);
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(job->Title, "<Pictaro: Gallery>");
+    EXPECT_EQ(job->Referer, "");
+    EXPECT_EQ(job->LocalFolder, e.localFile.empty() ? TempFolder() : ProjectDir("Gallery"));
+    EXPECT_EQ(job->LocalFile, e.localFile.empty() ? job->JobId + ".htm" : e.localFile);
+    const TLink* link = saved.Links.FindUrl(e.url);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->JobId, job->JobId);
+    EXPECT_EQ(link->Level, 1);
+    EXPECT_FALSE(link->Done);
+  }
+  EXPECT_EQ(saved.Links.Count(), 6);
+  EXPECT_EQ(saved.CurrImages, 3);
+  EXPECT_EQ(saved.CurrPages, 2);
+  EXPECT_FALSE(PageWaits("10000001"));
+  EXPECT_FALSE(fs::exists(ProjectDir("Gallery") + JournalName));
+  EXPECT_TRUE(FView.Errors.empty());
+}
+
+TEST_F(ProcessPages, PagesOfNoActiveProjectGoUnreadAndOtherFilesStay) {
+  StartUp();
+  TProjectEntry& disabled = AddProject("Disabled", MakeProject("1000000F"));
+  FState.Projects().SetImageIndex(disabled, 0);
+  const std::string before = ReadBytes(ProjectDir("Disabled") + "Project.dat");
+  Deliver("1000000F", "<a href=\"a.jpg\">a</a>");  // the disabled project's
+  Deliver("10000009", "<a href=\"a.jpg\">a</a>");  // nobody's
+  // Not pages: other names, a hidden file, a link, a folder.
+  for (const char* name : {"index.htm", "1000000A.html", "1000000a.htm", ".1000000B.htm"}) {
+    WriteBytes(TempFolder() + name, "x");
+  }
+  WriteBytes(FTemp / "outside.htm", "outside");
+  fs::create_symlink(FTemp / "outside.htm", TempFolder() + "1000000C.htm");
+  fs::create_directories(TempFolder() + "1000000D.htm");
+
+  FCrawl.Timer1Timer();
+
+  std::set<std::string> left;
+  for (const auto& file : fs::directory_iterator(TempFolder())) left.insert(file.path().filename());
+  EXPECT_EQ(left, (std::set<std::string>{"index.htm", "1000000A.html", "1000000a.htm",
+                                         ".1000000B.htm", "1000000C.htm", "1000000D.htm"}));
+  EXPECT_EQ(ReadBytes(FTemp / "outside.htm"), "outside");
+  EXPECT_EQ(ReadBytes(ProjectDir("Disabled") + "Project.dat"), before);
+  EXPECT_TRUE(FJobs.Submitted.empty());
+}
+
+TEST_F(ProcessPages, EachAddressIsQueuedOnceExactlyAsWritten) {
+  StartUp();
+  AddProject("Gallery");
+  Deliver("10000001", R"(<a href="p1.html">1</a><a href="p2.html">2</a>)");
+  FCrawl.Timer1Timer();
+  ASSERT_EQ(FJobs.Submitted.size(), 2u);
+  // The same picture on both pages, and its letter-case twin on the second.
+  Deliver(FJobs.ForUrl("http://host/gallery/p1.html")->JobId, R"(<img src="x.jpg">)");
+  Deliver(FJobs.ForUrl("http://host/gallery/p2.html")->JobId,
+          R"(<img src="X.jpg"><a href="x.jpg">x</a><img src="sub/">)"
+          R"(<img src="%2E%2E"><img src="a%2F..%2F..%2Fb.jpg">)");
+
+  FCrawl.Timer1Timer();
+
+  std::multiset<std::string> urls;
+  for (const TNMJob& job : FJobs.Submitted) urls.insert(job.Url);
+  EXPECT_EQ(urls, (std::multiset<std::string>{
+                      "http://host/gallery/p1.html", "http://host/gallery/p2.html",
+                      "http://host/gallery/x.jpg", "http://host/gallery/X.jpg",
+                      "http://host/gallery/sub/", "http://host/gallery/%2E%2E",
+                      "http://host/gallery/a%2F..%2F..%2Fb.jpg"}));
+  // Picture names that are no plain file name are the job's identifier.
+  const TNMJob* folder = FJobs.ForUrl("http://host/gallery/sub/");
+  EXPECT_EQ(folder->LocalFile, folder->JobId);
+  const TNMJob* dots = FJobs.ForUrl("http://host/gallery/%2E%2E");
+  EXPECT_EQ(dots->LocalFile, dots->JobId);
+  const TNMJob* path = FJobs.ForUrl("http://host/gallery/a%2F..%2F..%2Fb.jpg");
+  EXPECT_EQ(path->LocalFile, path->JobId + ".jpg");
+  TProj saved = LoadSaved("Gallery");
+  EXPECT_EQ(saved.Links.Count(), 8);
+  EXPECT_EQ(saved.Links.Items(7).Level, 2);
+  EXPECT_EQ(saved.CurrImages, 5);
+}
+
+TEST_F(ProcessPages, TheTickWaitsForStartUpAndForAnOpenErrorBox) {
+  FState.SetUpFolders();
+  Deliver("10000009", "nobody's");
+  FCrawl.Timer1Timer();  // settings not read, projects not listed
+  EXPECT_TRUE(PageWaits("10000009"));
+
+  FState.LoadSettings();
+  FErrorShowing = true;
+  FCrawl.Timer1Timer();
+  EXPECT_TRUE(PageWaits("10000009"));
+
+  FErrorShowing = false;
+  FCrawl.Timer1Timer();
+  EXPECT_FALSE(PageWaits("10000009"));
+}
+
+TEST_F(ProcessPages, AFailingPageIsReportedOnceAndWaits) {
+  StartUp();
+  AddProject("Gallery");
+  AddProject("Other", MakeProject("10000002", "http://other/"));
+  const std::string failing = "http://host/gallery/b.jpg";
+  FJobs.FailWhen = [&](const TNMJob& job) { return job.Url == failing; };
+  Deliver("10000001", R"(<img src="a.jpg"><img src="b.jpg"><img src="c.jpg">)");
+
+  // The first tick stops at the failing page and reports it.
+  std::string failedJob;
+  EXPECT_EQ(ErrorOf([&] { FCrawl.Timer1Timer(); }).rfind("Unable to write to ", 0), 0u);
+  EXPECT_TRUE(PageWaits("10000001"));
+  ASSERT_EQ(FJobs.Deleted.size(), 1u);  // the job written in part
+  failedJob = FJobs.Deleted[0];
+  // The link of the failed job was not added, nor saved anywhere.
+  EXPECT_EQ(LoadSaved("Gallery").Links.Count(), 1);
+  EXPECT_EQ(FState.Projects().Find("Gallery")->Proj->Links.FindUrl(failing), nullptr);
+
+  // Later ticks stay quiet about it and go on with the other pages.
+  Deliver("10000002", R"(<img src="o.jpg">)");
+  EXPECT_NO_THROW(FCrawl.Timer1Timer());
+  EXPECT_NO_THROW(FCrawl.Timer1Timer());
+  EXPECT_TRUE(PageWaits("10000001"));
+  EXPECT_FALSE(PageWaits("10000002"));
+  EXPECT_EQ(LoadSaved("Other").Links.Count(), 2);
+
+  // Mended, the page is read again; what it had queued is not queued twice.
+  FJobs.FailWhen = nullptr;
+  FCrawl.Timer1Timer();
+  EXPECT_FALSE(PageWaits("10000001"));
+  std::multiset<std::string> urls;
+  for (const TNMJob& job : FJobs.Submitted) urls.insert(job.Url);
+  EXPECT_EQ(urls, (std::multiset<std::string>{"http://host/gallery/a.jpg", failing,
+                                              "http://host/gallery/c.jpg", "http://other/o.jpg"}));
+  TProj saved = LoadSaved("Gallery");
+  EXPECT_EQ(saved.Links.Count(), 4);
+  EXPECT_EQ(saved.CurrImages, 3);
+  EXPECT_EQ(saved.Links.FindUrl(failing)->JobId, failedJob);
+  EXPECT_FALSE(fs::exists(ProjectDir("Gallery") + JournalName));
+
+  // A new failure of the page is reported again.
+  Deliver("10000001", "<img src=\"d.jpg\">");
+  FJobs.FailWhen = [](const TNMJob&) { return true; };
+  EXPECT_NE(ErrorOf([&] { FCrawl.Timer1Timer(); }), "no error");
+}
+
+TEST_F(ProcessPages, AProjectFileThatCannotBeWrittenIsReportedOnce) {
+  StartUp();
+  AddProject("Gallery");
+  Deliver("10000001", "<img src=\"a.jpg\">");
+  // The project file cannot be replaced: a folder stands in its place.
+  fs::remove(ProjectDir("Gallery") + "Project.dat");
+  fs::create_directories(ProjectDir("Gallery") + "Project.dat/x");
+
+  EXPECT_EQ(ErrorOf([&] { FCrawl.Timer1Timer(); }),
+            "Cannot create file " + ProjectDir("Gallery") + "Project.dat");
+  EXPECT_NO_THROW(FCrawl.Timer1Timer());
+  EXPECT_TRUE(PageWaits("10000001"));
+  // The picture's job was written once; the journal keeps it for the retry.
+  EXPECT_EQ(FJobs.Submitted.size(), 1u);
+  EXPECT_TRUE(fs::exists(ProjectDir("Gallery") + JournalName));
+
+  fs::remove_all(ProjectDir("Gallery") + "Project.dat");
+  FCrawl.Timer1Timer();
+  EXPECT_FALSE(PageWaits("10000001"));
+  EXPECT_EQ(FJobs.Submitted.size(), 1u);
+  EXPECT_EQ(LoadSaved("Gallery").Links.Count(), 2);
+  EXPECT_FALSE(fs::exists(ProjectDir("Gallery") + JournalName));
+}
+
+TEST_F(ProcessPages, ChangesRebuildTheIndexOnce) {
+  StartUp();
+  FState.SetChanged(true);
+  FState.SetChanged(true);
+  FCrawl.Timer1Timer();
+  EXPECT_EQ(FView.Refreshes, 1);
+  EXPECT_FALSE(FState.Changed());
+  FCrawl.Timer1Timer();
+  EXPECT_EQ(FView.Refreshes, 1);
+  EXPECT_TRUE(fs::exists(FState.IndexFile()));
+  // A failing refresh is no error of the tick.
+  FView.RefreshFails = true;
+  FState.SetChanged(true);
+  EXPECT_NO_THROW(FCrawl.Timer1Timer());
+}
+
+}  // namespace
+}  // namespace pictaro::test

@@ -1,0 +1,216 @@
+// Finished jobs and projects retired at close; Disable and Delete.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/crawl/CrawlFixture.h"
+
+namespace pictaro::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Retirement : public CrawlTest {
+ protected:
+  Retirement() { setenv("XDG_DATA_HOME", (FTemp / "data").c_str(), 1); }
+
+  // A project whose start page was read and that queued two more jobs.
+  static TProj TwoJobsProject() {
+    TProj proj = MakeProject();
+    proj.Links.Items(0).Done = true;
+    for (const char* job : {"2000000A", "2000000B"}) {
+      TLink& link = proj.Links.AddUrl(std::string("http://host/gallery/") + job + ".jpg");
+      link.JobId = job;
+      link.Level = 1;
+    }
+    proj.CurrImages = 2;
+    return proj;
+  }
+  // Starts the program again on the same folders, and closes it.
+  void Close(FakeJobs& jobs) {
+    RecordingView view;
+    TMainState state(view, FTemp / "program", "pictaro");
+    TCrawl crawl(state, view, jobs);
+    state.SetUpFolders();
+    state.LoadSettings();
+    crawl.CompleteJobs();
+  }
+  bool Deleted(const std::string& jobId) const {
+    return std::count(FJobs.Deleted.begin(), FJobs.Deleted.end(), jobId) > 0;
+  }
+  bool HasProjectFile(const std::string& name) const {
+    return fs::exists(ProjectDir(name) + "Project.dat");
+  }
+};
+
+TEST_F(Retirement, AProjectEndsAtTheCloseThatFindsItsLastJobFinished) {
+  WriteProjectFolder("Gallery", TwoJobsProject());
+  FJobs.States = {{"2000000A", 6}, {"2000000B", 2}};
+  StartUp();
+  FCrawl.CompleteJobs();
+  EXPECT_EQ(FJobs.Deleted, std::vector<std::string>{"2000000A"});
+  ASSERT_TRUE(HasProjectFile("Gallery"));
+  EXPECT_TRUE(LoadSaved("Gallery").Links.Items(1).Done);
+  EXPECT_FALSE(LoadSaved("Gallery").Links.Items(2).Done);
+  EXPECT_EQ(FView.BusyCount, 1);
+  EXPECT_EQ(FView.BusyDepth, 0);
+
+  // Active at the next start; the second job finishes later.
+  FJobs.States["2000000B"] = 8;
+  FJobs.Deleted.clear();
+  Close(FJobs);
+  EXPECT_EQ(FJobs.Deleted, std::vector<std::string>{"2000000B"});
+  EXPECT_FALSE(HasProjectFile("Gallery"));
+}
+
+TEST_F(Retirement, JobsWithoutStateFilesAreFinished) {
+  TProj proj = TwoJobsProject();
+  proj.Links.Items(0).Done = false;
+  WriteProjectFolder("Gallery", proj);
+  StartUp();
+  FCrawl.CompleteJobs();
+  EXPECT_EQ(FJobs.Deleted, (std::vector<std::string>{"10000001", "2000000A", "2000000B"}));
+  EXPECT_FALSE(HasProjectFile("Gallery"));
+  EXPECT_TRUE(fs::is_directory(ProjectDir("Gallery")));
+}
+
+TEST_F(Retirement, InactiveEntriesAreNeverExamined) {
+  WriteProjectFolder("Gallery", TwoJobsProject());
+  const std::string before = ReadBytes(ProjectDir("Gallery") + "Project.dat");
+  StartUp();
+  FState.Projects().SetImageIndex(*FState.Projects().Find("Gallery"), 0);
+  FCrawl.CompleteJobs();
+  EXPECT_TRUE(FJobs.Deleted.empty());
+  EXPECT_EQ(ReadBytes(ProjectDir("Gallery") + "Project.dat"), before);
+}
+
+TEST_F(Retirement, APageNotReadYetKeepsItsProjectGoing) {
+  WriteProjectFolder("Gallery", TwoJobsProject());
+  TProj journaled = MakeProject("1000000E");
+  journaled.Links.AddUrl("http://host/gallery/j.jpg").JobId = "2000000F";
+  WriteProjectFolder("Journaled", journaled);
+  StartUp();
+  Deliver("2000000B", "<img src=\"c.jpg\">");  // a finished page job
+  SaveJournal({}, ProjectDir("Journaled") + JournalName);
+  FCrawl.CompleteJobs();
+  for (const char* name : {"Gallery", "Journaled"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(HasProjectFile(name));
+    TProj saved = LoadSaved(name);
+    EXPECT_TRUE(saved.Links.Items(saved.Links.Count() - 1).Done);
+  }
+  // The next start reads the page; the close after that retires the project.
+  RecordingView view;
+  TMainState state(view, FTemp / "program", "pictaro");
+  TCrawl crawl(state, view, FJobs);
+  state.SetUpFolders();
+  state.LoadSettings();
+  crawl.Timer1Timer();
+  EXPECT_FALSE(PageWaits("2000000B"));
+  EXPECT_EQ(LoadSaved("Gallery").Links.Count(), 4);
+  FJobs.States.clear();
+  crawl.CompleteJobs();
+  EXPECT_FALSE(HasProjectFile("Gallery"));
+  EXPECT_FALSE(HasProjectFile("Journaled"));
+}
+
+TEST_F(Retirement, APageThatFailedDoesNotHoldItsProjectBack) {
+  WriteProjectFolder("Gallery", TwoJobsProject());
+  StartUp();
+  Deliver("2000000B", "<img src=\"c.jpg\">");
+  FJobs.FailWhen = [](const TNMJob&) { return true; };
+  EXPECT_THROW(FCrawl.Timer1Timer(), Exception);
+  ASSERT_TRUE(PageWaits("2000000B"));
+  FCrawl.CompleteJobs();
+  EXPECT_FALSE(HasProjectFile("Gallery"));
+}
+
+TEST_F(Retirement, NoJobFileGoesBeforeItsLinkIsSavedAsDone) {
+  WriteProjectFolder("Gallery", TwoJobsProject());
+  StartUp();
+  // Project.dat cannot be replaced: a folder stands in its place.
+  fs::remove(ProjectDir("Gallery") + "Project.dat");
+  fs::create_directories(ProjectDir("Gallery") + "Project.dat/x");
+  EXPECT_THROW(FCrawl.CompleteJobs(), Exception);
+  EXPECT_TRUE(FJobs.Deleted.empty());
+  EXPECT_EQ(FView.BusyDepth, 0);
+}
+
+TEST_F(Retirement, DisableWithdrawsRunningJobsAtOnce) {
+  TProj proj = TwoJobsProject();
+  proj.Links.Items(1).Done = true;
+  WriteProjectFolder("Gallery", proj);
+  SaveJournal({{"2000000C", 1, true, "http://host/gallery/c.jpg", "c.jpg"}},
+              ProjectDir("Gallery") + JournalName);
+  FJobs.States = {{"2000000B", 3}, {"2000000C", 2}};
+  StartUp();
+  TProjectEntry* entry = FState.Projects().Find("Gallery");
+  FState.SelectionChanged(entry);
+
+  FCrawl.DisableProject();
+
+  EXPECT_EQ(FJobs.Deleted, (std::vector<std::string>{"2000000B", "2000000C"}));
+  EXPECT_FALSE(HasProjectFile("Gallery"));
+  EXPECT_FALSE(fs::exists(ProjectDir("Gallery") + JournalName));
+  EXPECT_FALSE(entry->Active());
+  EXPECT_NE(entry->Proj, nullptr);
+  EXPECT_EQ(FView.BusyDepth, 0);
+  // A page of the project that arrives afterwards is deleted unread.
+  Deliver("2000000B", "<img src=\"late.jpg\">");
+  FCrawl.Timer1Timer();
+  EXPECT_FALSE(PageWaits("2000000B"));
+  EXPECT_TRUE(FJobs.Submitted.empty());
+
+  // Again, or with nothing selected: nothing.
+  FJobs.Deleted.clear();
+  FCrawl.DisableProject();
+  FState.SelectionChanged(nullptr);
+  FCrawl.DisableProject();
+  EXPECT_TRUE(FJobs.Deleted.empty());
+}
+
+TEST_F(Retirement, DeleteMovesTheFolderToTheTrash) {
+  WriteProjectFolder("Active", TwoJobsProject());
+  WriteProjectFolder("Inactive", TwoJobsProject());
+  fs::remove(ProjectDir("Inactive") + "Project.dat");
+  WriteBytes(ProjectDir("Inactive") + "p.jpg", "picture");
+  StartUp();
+  const struct {
+    const char* name;
+    std::vector<std::string> jobsDeleted;
+  } cases[] = {{"Inactive", {}}, {"Active", {"2000000A", "2000000B"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FJobs.Deleted.clear();
+    FState.SelectionChanged(FState.Projects().Find(c.name));
+    FView.Watched = "something";
+    FCrawl.DeleteProject();
+    EXPECT_EQ(FJobs.Deleted, c.jobsDeleted);
+    EXPECT_FALSE(fs::exists(ProjectDir(c.name)));
+    EXPECT_TRUE(fs::is_directory(FTemp / ("data/Trash/files/" + std::string(c.name))));
+    EXPECT_EQ(FState.Projects().Find(c.name), nullptr);
+    EXPECT_EQ(FState.CurrProject(), "");
+    EXPECT_EQ(FView.Watched, "");
+    EXPECT_EQ(FView.Shown(TPane::Picture), "about:blank");
+  }
+  EXPECT_EQ(ReadBytes(FTemp / "data/Trash/files/Inactive/p.jpg"), "picture");
+  EXPECT_EQ(FState.Projects().Count(), 0);
+}
+
+TEST_F(Retirement, DeleteNeverTrashesMoreThanAProjectFolder) {
+  StartUp();
+  for (const char* caption : {"", ".", ".."}) {
+    SCOPED_TRACE(caption);
+    TProjectEntry& entry = FState.Projects().Add(caption);
+    FState.SelectionChanged(&entry);
+    FCrawl.DeleteProject();
+    EXPECT_TRUE(fs::is_directory(FState.ProjDir()));
+    EXPECT_FALSE(fs::exists(FTemp / "data/Trash/files"));
+    EXPECT_EQ(FState.Projects().Count(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace pictaro::test
