@@ -12,6 +12,7 @@
 
 #include "ads/AdImage.h"
 #include "components/DirWatch.h"
+#include "components/UrlDropTarget.h"
 #include "jobs/NMJobs.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
@@ -25,6 +26,7 @@
 #include "shell/OptDlg.h"
 #include "shell/Product.h"
 #include "shell/ProgressDelegate.h"
+#include "shell/ProjDlg.h"
 #include "shell/ZoomFrm.h"
 
 namespace pictaro {
@@ -63,7 +65,9 @@ TProgramPlace TProgramPlace::OfExecutable() {
   return {platform::ExecutableDir(), platform::ExtractFileName(platform::ExecutablePath())};
 }
 
-TMainForm::TMainForm(const TProgramPlace& place) : FState(*this, place.Dir, place.ExeName) {
+TMainForm::TMainForm(const TProgramPlace& place)
+    : FState(*this, place.Dir, place.ExeName),
+      FCrawl(FState, *this, FJobs, [] { return gui::ErrorBoxShowing(); }) {
   setObjectName("MainForm");
   setWindowTitle(ProductCaption);
   setWindowIcon(ProgramIconSet());
@@ -73,6 +77,13 @@ TMainForm::TMainForm(const TProgramPlace& place) : FState(*this, place.Dir, plac
   // start-up sequence.
   BuildAdImage(place.Dir);
   FPanel1->installEventFilter(this);
+  UrlDropTarget1 = new TUrlDropTarget(this);
+  UrlDropTarget1->setObjectName("UrlDropTarget1");
+  UrlDropTarget1->SetTarget(ListView1);
+  UrlDropTarget1->SetEnabled(true);
+  UrlDropTarget1->OnUrlDrop = [this](TUrlDropTarget* sender, const std::vector<std::string>& urls) {
+    UrlDropTarget1UrlDrop(sender, urls);
+  };
   resize(DesignedWidth, DesignedHeight);
   if (const QScreen* screen = QApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
@@ -120,6 +131,13 @@ void TMainForm::FormCreate() {
   try {
     FState.SetUpFolders();
     FState.LoadSettings();
+    // A page processed when the program was stopped is finished first; the
+    // ticks do it again for anything left.
+    try {
+      FCrawl.RecoverProjects();
+    } catch (...) {
+      gui::ReportException();
+    }
     FState.ShowEmptyIndex();
     try {
       GetNMExePath();
@@ -127,10 +145,7 @@ void TMainForm::FormCreate() {
       gui::ReportException();
       gui::Terminate();
     }
-    if (GetNMStatus() != TNMStatus::nmRunning &&
-        gui::Confirm("Net Morvane is not running. Start it now?")) {
-      StartNM();
-    }
+    CheckNMRunning();
     if (auto* app = dynamic_cast<gui::TApplication*>(QApplication::instance())) {
       app->OnHelp = [this] { Contents1Click(); };
     }
@@ -152,7 +167,8 @@ void TMainForm::FormClose() {
   // end, and an error (a settings file that cannot be written) is still shown.
   Timer1->stop();
   DirWatch1->SetActive(false);
-  for (const auto& step : {std::function<void()>([this] { FState.ClearProjects(); }),
+  for (const auto& step : {std::function<void()>([this] { FCrawl.CompleteJobs(); }),
+                           std::function<void()>([this] { FState.ClearProjects(); }),
                            std::function<void()>([this] { FState.SaveSettings(); })}) {
     try {
       step();
@@ -175,12 +191,8 @@ void TMainForm::FormResize() {
 }
 
 void TMainForm::Timer1Timer() {
-  if (!FState.Ready() || gui::ErrorBoxShowing()) return;
-  if (FState.Changed()) {
-    FState.SetChanged(false);
-    FState.RebuildIndex(true);
-  }
-  ShowProgress();
+  FCrawl.Timer1Timer();
+  if (FState.Ready() && !gui::ErrorBoxShowing()) ShowProgress();
 }
 
 // Each active project's entry shows how far it has come. Only a look: without a
@@ -218,7 +230,11 @@ TProjectEntry* TMainForm::SelectedEntry() {
 
 bool TMainForm::ExactlyOneSelected() const { return ListView1->selectedItems().size() == 1; }
 
-void TMainForm::ListView1Change() { FState.SelectionChanged(SelectedEntry()); }
+void TMainForm::ListView1Change() {
+  FState.SelectionChanged(SelectedEntry());
+  // The Del key runs Delete project on the selection of the moment.
+  PopupMenu1Popup();
+}
 
 void TMainForm::ListView1DblClick() {
   if (ExactlyOneSelected()) ExploreprojectMNUClick();
@@ -248,6 +264,39 @@ void TMainForm::ProjectlistMNUClick() {
 void TMainForm::Viewfullscreen1Click() {
   FState.ShowFile(FState.PictureFile(), TPane::FullScreen);
   if (FForms.ZoomForm) FForms.ZoomForm->ShowModal();
+}
+
+void TMainForm::Disableproject1Click() {
+  if (gui::Confirm("Disable this project?")) FCrawl.DisableProject();
+}
+
+void TMainForm::Deleteproject1Click() {
+  if (!FState.Selected()) return;
+  if (gui::Confirm("Delete this project?")) FCrawl.DeleteProject();
+}
+
+void TMainForm::CheckNMRunning() {
+  if (GetNMStatus() == TNMStatus::nmRunning) return;
+  if (gui::Confirm("Net Morvane is not running. Start it now?")) StartNM();
+}
+
+void TMainForm::NewProject1Click() {
+  if (!FForms.ProjDialog) return;
+  FForms.ProjDialog->SetDefaults();
+  if (FForms.ProjDialog->exec() == QDialog::Accepted) CheckNMRunning();
+}
+
+void TMainForm::Sampleproject1Click() {
+  if (!FForms.ProjDialog) return;
+  FForms.ProjDialog->SetSampleProject(std::string(ProductWebSite) + "/sample.html");
+  if (FForms.ProjDialog->exec() == QDialog::Accepted) CheckNMRunning();
+}
+
+void TMainForm::UrlDropTarget1UrlDrop(TUrlDropTarget*, const std::vector<std::string>& urls) {
+  if (urls.empty() || !FForms.ProjDialog) return;
+  FForms.ProjDialog->SetDefaults();
+  FForms.ProjDialog->SetStartPage(urls.front());
+  FForms.ProjDialog->exec();
 }
 
 void TMainForm::Exit1Click() { close(); }

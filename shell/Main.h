@@ -7,7 +7,10 @@
 #include <QMainWindow>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "crawl/Crawl.h"
+#include "jobs/JobQueue.h"
 #include "shell/core/JobProgress.h"
 #include "shell/core/MainState.h"
 #include "shell/core/MainView.h"
@@ -26,6 +29,8 @@ class TAboutBox;
 class TAdImage;
 class TDirWatch;
 class TOptionsDialog;
+class TProjDialog;
+class TUrlDropTarget;
 class TZoomForm;
 namespace gui {
 class TWebBrowser;
@@ -46,12 +51,16 @@ class TMainForm : public QMainWindow, public TMainView {
   ~TMainForm() override;
 
   TMainState& State() { return FState; }
+  TCrawl& Crawl() { return FCrawl; }
+  // The download manager's jobs, as the new-project dialog submits them.
+  TJobQueue& Jobs() { return FJobs; }
   // Creates a web browser pane filling parent, with the settings every pane has.
   gui::TWebBrowser* CreateBrowser(QWidget* parent);
   // The other forms, created after the main window and shown modally from it.
   struct TForms {
     TOptionsDialog* OptionsDialog = nullptr;
     TZoomForm* ZoomForm = nullptr;
+    TProjDialog* ProjDialog = nullptr;
     TAboutBox* AboutBox = nullptr;
   };
   void SetForms(const TForms& forms) { FForms = forms; }
@@ -68,6 +77,11 @@ class TMainForm : public QMainWindow, public TMainView {
   void ExploreprojectMNUClick();
   void ProjectlistMNUClick();
   void Viewfullscreen1Click();
+  void Disableproject1Click();
+  void Deleteproject1Click();
+  void NewProject1Click();
+  void Sampleproject1Click();
+  void UrlDropTarget1UrlDrop(TUrlDropTarget* sender, const std::vector<std::string>& urls);
   void Exit1Click();
   void Configure1Click();
   void Contents1Click();
@@ -78,6 +92,7 @@ class TMainForm : public QMainWindow, public TMainView {
 
   // The components and panes, as the handlers and tests find them.
   TAdImage* AdImage1 = nullptr;
+  TUrlDropTarget* UrlDropTarget1 = nullptr;
   QListWidget* ListView1 = nullptr;
   QTimer* Timer1 = nullptr;
   TDirWatch* DirWatch1 = nullptr;
@@ -114,10 +129,15 @@ class TMainForm : public QMainWindow, public TMainView {
   void BuildAdImage(const std::string& programDir);
   TProjectEntry* SelectedEntry();
   void ShowProgress();
+  // After a project was created: offers to start the download manager when it
+  // is not running.
+  void CheckNMRunning();
   bool ExactlyOneSelected() const;
 
   TMainState FState;
   TJobProgress FProgress;
+  TNMJobQueue FJobs;
+  TCrawl FCrawl;
   QFrame* FPanel1 = nullptr;
   QFrame* FPanel2 = nullptr;
   QFrame* FPanel4 = nullptr;

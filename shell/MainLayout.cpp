@@ -56,8 +56,10 @@ QToolButton* SpeedButton(QWidget* parent, const char* name, int left, int top, c
 
 void TMainForm::BuildMenus() {
   QMenu* file = menuBar()->addMenu("&File");
-  Action(this, file, "NewProject1", "Create &new project");
-  Action(this, file, "Sampleproject1", "Create &sample project");
+  connect(Action(this, file, "NewProject1", "Create &new project"), &QAction::triggered, this,
+          [this] { NewProject1Click(); });
+  connect(Action(this, file, "Sampleproject1", "Create &sample project"), &QAction::triggered, this,
+          [this] { Sampleproject1Click(); });
   file->addSeparator();
   connect(Action(this, file, "Exit1", "E&xit"), &QAction::triggered, this,
           [this] { Exit1Click(); });
@@ -93,7 +95,9 @@ void TMainForm::BuildMenus() {
   FExploreAction = Action(this, PopupMenu1, "ExploreprojectMNU", "&Explore project");
   connect(FExploreAction, &QAction::triggered, this, [this] { ExploreprojectMNUClick(); });
   FDisableAction = Action(this, PopupMenu1, "Disableproject1", "Dis&able project");
+  connect(FDisableAction, &QAction::triggered, this, [this] { Disableproject1Click(); });
   FDeleteAction = Action(this, PopupMenu1, "Deleteproject1", "&Delete project");
+  connect(FDeleteAction, &QAction::triggered, this, [this] { Deleteproject1Click(); });
   FDeleteAction->setShortcut(Qt::Key_Delete);
   FDeleteAction->setShortcutContext(Qt::WidgetShortcut);
 }
@@ -131,7 +135,9 @@ void TMainForm::BuildPanels() {
   FPanel5 = new QWidget(FPanel1);
   FPanel5->setObjectName("Panel5");
   FPanel5->setGeometry(0, 3, Panel5Width, Panel1Height - 3);
-  SpeedButton(FPanel5, "SpeedButton1", 7, 5, "Create new project", TButtonPicture::NewProject);
+  connect(
+      SpeedButton(FPanel5, "SpeedButton1", 7, 5, "Create new project", TButtonPicture::NewProject),
+      &QToolButton::clicked, this, [this] { NewProject1Click(); });
   connect(
       SpeedButton(FPanel5, "SpeedButton5", 38, 5, "Full-screen view", TButtonPicture::FullScreen),
       &QToolButton::clicked, this, [this] { Viewfullscreen1Click(); });

@@ -6,6 +6,7 @@
 #include "shell/AbtDlg.h"
 #include "shell/Main.h"
 #include "shell/OptDlg.h"
+#include "shell/ProjDlg.h"
 #include "shell/ZoomFrm.h"
 
 int main(int argc, char** argv) {
@@ -19,10 +20,11 @@ int main(int argc, char** argv) {
   pictaro::TMainForm mainForm(pictaro::TProgramPlace::OfExecutable());
   pictaro::TOptionsDialog optionsDialog(&mainForm, mainForm.State());
   pictaro::TZoomForm zoomForm(mainForm);
+  pictaro::TProjDialog projDialog(&mainForm, mainForm.State(), mainForm.Jobs());
   pictaro::TAboutBox aboutBox(&mainForm);
   aboutBox.OnWebSite = [&mainForm] { mainForm.Website1Click(); };
   aboutBox.OnEmailSupport = [&mainForm] { mainForm.Emailsupportcenter1Click(); };
-  mainForm.SetForms({&optionsDialog, &zoomForm, &aboutBox});
+  mainForm.SetForms({&optionsDialog, &zoomForm, &projDialog, &aboutBox});
 
   pictaro::gui::CloseOnSignals([&mainForm] {
     if (QWidget* modal = QApplication::activeModalWidget()) modal->close();

@@ -22,42 +22,10 @@
 #include "shell/core/MainState.h"
 #include "tests/FileBytes.h"
 #include "tests/TempDir.h"
+#include "tests/jobs/FakeJobs.h"
 #include "tests/shell/RecordingView.h"
 
 namespace pictaro::test {
-
-class FakeJobs : public TJobQueue {
- public:
-  void Submit(const TNMJob& job) override {
-    if (FailWhen && FailWhen(job)) {
-      throw Exception("Unable to write to " + job.JobId + ".nmj");
-    }
-    Submitted.push_back(job);
-    States[job.JobId] = 2;
-  }
-  bool IsWritten(const std::string& jobId) override { return States.count(jobId) != 0; }
-  int State(const std::string& jobId) override {
-    const auto found = States.find(jobId);
-    return found == States.end() ? 100 : found->second;
-  }
-  void Delete(const std::string& jobId) override {
-    Deleted.push_back(jobId);
-    States.erase(jobId);
-  }
-
-  // The job submitted for the address; nullptr when none was.
-  const TNMJob* ForUrl(const std::string& url) const {
-    for (const TNMJob& job : Submitted) {
-      if (job.Url == url) return &job;
-    }
-    return nullptr;
-  }
-
-  std::vector<TNMJob> Submitted;
-  std::map<std::string, int> States;  // written jobs; a missing one reads 100
-  std::vector<std::string> Deleted;
-  std::function<bool(const TNMJob&)> FailWhen;
-};
 
 constexpr const char* GalleryStart = "http://host/gallery/index.html";
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -61,6 +62,27 @@ inline void ProcessEvents() {
   QEventLoop loop;
   QTimer::singleShot(std::chrono::milliseconds(20), &loop, &QEventLoop::quit);
   loop.exec();
+}
+
+// Runs act on the next modal window that shows (a dialog's exec), once. A modal
+// window still open after 20 seconds is closed so that no test hangs.
+inline void WhenModalShown(std::function<void(QWidget*)> act) {
+  auto* poll = new QTimer;
+  auto started = std::chrono::steady_clock::now();
+  poll->setInterval(std::chrono::milliseconds(5));
+  QObject::connect(poll, &QTimer::timeout, [poll, started, act = std::move(act)] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && modal->isVisible()) {
+      poll->stop();
+      poll->deleteLater();
+      act(modal);
+    } else if (std::chrono::steady_clock::now() - started > std::chrono::seconds(20)) {
+      poll->stop();
+      poll->deleteLater();
+      ADD_FAILURE() << "no modal window showed";
+    }
+  });
+  poll->start();
 }
 
 inline void PressKey(QWidget* widget, Qt::Key key) {

@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
@@ -23,10 +26,12 @@
 #include "platform/gui/WebBrowser.h"
 #include "projects/Proj.h"
 #include "shell/Main.h"
+#include "shell/ProjDlg.h"
 #include "shell/ZoomFrm.h"
 #include "tests/FileBytes.h"
 #include "tests/GuiAnswers.h"
 #include "tests/TempDir.h"
+#include "tests/components/DropHelper.h"
 #include "tests/shell/GuiTest.h"
 
 namespace pictaro {
@@ -59,7 +64,8 @@ class MainForm : public testing::Test {
   TMainForm* Start() {
     FForm = std::make_unique<TMainForm>(TProgramPlace{FProgram.Path(), "pictaro"});
     FZoom = new TZoomForm(*FForm);
-    FForm->SetForms({nullptr, FZoom, nullptr});
+    FProjDialog = new TProjDialog(FForm.get(), FForm->State(), FForm->Jobs());
+    FForm->SetForms({nullptr, FZoom, FProjDialog, nullptr});
     return FForm.get();
   }
   std::string Program(const std::string& name) const { return FProgram / name; }
@@ -85,6 +91,7 @@ class MainForm : public testing::Test {
   std::unique_ptr<platform::WindowClassHolder> FRunning;
   std::unique_ptr<TMainForm> FForm;
   TZoomForm* FZoom = nullptr;
+  TProjDialog* FProjDialog = nullptr;
 };
 
 TEST_F(MainForm, FirstRunBuildsItsLayoutAndWritesTheSettingsAtClose) {
@@ -274,6 +281,81 @@ TEST_F(MainForm, FullScreenBeforeAnyClickIsBlankAndEscCloses) {
   EXPECT_EQ(FZoom->Button1->text(), "&Close");
   FZoom->resize(800, 600);
   EXPECT_EQ(FZoom->Button1->x(), 800 - 47 - 30);
+}
+
+TEST_F(MainForm, ThreeUrlsDroppedOnTheListOpenTheNewProjectDialogWithTheFirst) {
+  auto form = Start();
+  QMimeData data;
+  data.setText("http://one.example/a.html\nhttp://two.example/\nhttp://three.example/");
+  test::SetUriList(data,
+                   {"http://one.example/a.html", "http://two.example/", "http://three.example/"});
+  QString shown;
+  QWidget* dialog = nullptr;
+  test::WhenModalShown([&](QWidget* modal) {
+    dialog = modal;
+    shown = FProjDialog->Edit1->text();
+    modal->close();
+  });
+  const test::DropResult result = test::DropMimeData(form->ListView1, data);
+  EXPECT_TRUE(result.Dropped);
+  test::ProcessUntil([&] { return dialog != nullptr; });
+  EXPECT_EQ(dialog, FProjDialog);
+  EXPECT_EQ(shown, "http://one.example/a.html");
+  EXPECT_TRUE(FAnswers.Asked.empty());  // no running check after a drop
+}
+
+TEST_F(MainForm, NoToDisableOrDeleteChangesNothing) {
+  MakeProject("Cats", "http://host/cats/");
+  auto form = Start();
+  Select(*form, "Cats");
+  FAnswers.Yes = {false, false};
+  form->Disableproject1Click();
+  form->Deleteproject1Click();
+  EXPECT_EQ(FAnswers.Asked,
+            (std::vector<std::string>{"Disable this project?", "Delete this project?"}));
+  EXPECT_TRUE(form->State().Projects().Find("Cats")->Active());
+  EXPECT_TRUE(platform::FileExists(Program("Projects/Cats/Project.dat")));
+  EXPECT_EQ(form->ListView1->count(), 1);
+
+  FAnswers.Yes = {true};
+  form->Disableproject1Click();
+  EXPECT_FALSE(form->State().Projects().Find("Cats")->Active());
+  EXPECT_FALSE(platform::FileExists(Program("Projects/Cats/Project.dat")));
+}
+
+TEST_F(MainForm, TheDeleteKeyOnTheListDeletesTheSelectedProject) {
+  MakeProject("Cats");
+  const std::string trash = FConfig / "share";
+  setenv("XDG_DATA_HOME", trash.c_str(), 1);
+  auto form = Start();
+  form->show();
+  QApplication::setActiveWindow(form);
+  Select(*form, "Cats");
+  form->ListView1->setFocus();
+  FAnswers.Yes = {true};
+  QTest::keyClick(form->ListView1, Qt::Key_Delete);
+  EXPECT_EQ(FAnswers.Asked, std::vector<std::string>{"Delete this project?"});
+  EXPECT_EQ(form->ListView1->count(), 0);
+  EXPECT_FALSE(std::filesystem::exists(Program("Projects/Cats")));
+  EXPECT_TRUE(std::filesystem::exists(trash + "/Trash/files/Cats"));
+  EXPECT_EQ(form->State().CurrProject(), "");
+}
+
+TEST_F(MainForm, CommandsOpenTheirDialogs) {
+  auto form = Start();
+  int opened = 0;
+  const auto closeWhenShown = [&] {
+    test::WhenModalShown([&](QWidget* modal) {
+      ++opened;
+      modal->close();
+    });
+  };
+  closeWhenShown();
+  form->findChild<QToolButton*>("SpeedButton1")->click();
+  closeWhenShown();
+  ActionNamed(*form, "Sampleproject1")->trigger();
+  EXPECT_EQ(FProjDialog->Edit2->text(), "Sample Project");
+  EXPECT_EQ(opened, 2);
 }
 
 TEST_F(MainForm, AnErrorThatEscapesAHandlerIsShownInTheErrorBox) {
