@@ -288,7 +288,7 @@ void TMainForm::NewProject1Click() {
 
 void TMainForm::Sampleproject1Click() {
   if (!FForms.ProjDialog) return;
-  FForms.ProjDialog->SetSampleProject(std::string(ProductWebSite) + "/sample.html");
+  FForms.ProjDialog->SetSampleProject(FWebSite + "/sample.html");
   if (FForms.ProjDialog->exec() == QDialog::Accepted) CheckNMRunning();
 }
 
@@ -309,11 +309,9 @@ void TMainForm::Configure1Click() {
 // program gives no message from this program.
 void TMainForm::Contents1Click() { platform::ShellOpen(FState.HelpFile()); }
 
-void TMainForm::Website1Click() { platform::ShellOpen(ProductWebSite); }
+void TMainForm::Website1Click() { platform::ShellOpen(FWebSite); }
 
-void TMainForm::Feedback1Click() {
-  platform::ShellOpen(std::string(ProductWebSite) + "/Pictaro/guestbk.html");
-}
+void TMainForm::Feedback1Click() { platform::ShellOpen(FWebSite + "/Pictaro/guestbk.html"); }
 
 void TMainForm::Emailsupportcenter1Click() {
   platform::ShellOpen(std::string("mailto:") + SupportEmail +

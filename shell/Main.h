@@ -11,6 +11,7 @@
 
 #include "crawl/Crawl.h"
 #include "jobs/JobQueue.h"
+#include "shell/Product.h"
 #include "shell/core/JobProgress.h"
 #include "shell/core/MainState.h"
 #include "shell/core/MainView.h"
@@ -64,6 +65,9 @@ class TMainForm : public QMainWindow, public TMainView {
     TAboutBox* AboutBox = nullptr;
   };
   void SetForms(const TForms& forms) { FForms = forms; }
+  // The product's web site the Help menu and the sample project use; the
+  // build's setting unless a test serves the site elsewhere.
+  void SetWebSite(std::string address) { FWebSite = std::move(address); }
 
   // Handlers.
   void FormCreate();
@@ -150,6 +154,7 @@ class TMainForm : public QMainWindow, public TMainView {
   gui::TWebBrowser* FIndexBrowser = nullptr;
   gui::TWebBrowser* FPictureBrowser = nullptr;
   TForms FForms;
+  std::string FWebSite = ProductWebSite;
   bool FClosed = false;
 };
 

@@ -1,0 +1,101 @@
+// The sample project for real: the product's web site served on this machine,
+// the download manager stand-in running, and the main window's own command, its
+// dialog and its page timer grabbing the sample pictures.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "outside/website/SiteServer.h"
+#include "platform/Files.h"
+#include "platform/gui/Dialogs.h"
+#include "projects/Proj.h"
+#include "shell/Main.h"
+#include "shell/ProjDlg.h"
+#include "tests/GuiAnswers.h"
+#include "tests/TempDir.h"
+#include "tests/crawl/Settled.h"
+#include "tests/morvane/Harness.h"
+#include "tests/shell/GuiTest.h"
+
+namespace pictaro {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The product's web site on a free port of 127.0.0.1, served from a thread.
+class LocalWebSite {
+ public:
+  LocalWebSite() : FServer(PICTARO_WEBSITE_ROOT) {
+    if (FServer.Bind(0)) FThread = std::thread([this] { FServer.Listen(); });
+  }
+  ~LocalWebSite() {
+    FServer.Stop();
+    if (FThread.joinable()) FThread.join();
+  }
+  std::string Address() const { return "http://127.0.0.1:" + std::to_string(FServer.Port()); }
+
+ private:
+  website::SiteServer FServer;
+  std::thread FThread;
+};
+
+std::set<std::string> PicturesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const platform::DirEntry& entry : platform::ListDirectory(folder)) {
+    if (!entry.IsDir && entry.Name != "Project.dat") names.insert(entry.Name);
+  }
+  return names;
+}
+
+TEST(SampleProject, TheSampleCommandGrabsTheSamplePicturesFromTheLocalSite) {
+  morvane::test::Morvane nm;  // its own registry and runtime folder for this process
+  nm.Start({"--rescan-seconds", "1"});
+  LocalWebSite site;
+  test::TempDir program;
+  std::filesystem::copy_file(PICTARO_ADVERT, program / "advert.dll");
+  test::GuiAnswers answers;
+
+  TMainForm form(TProgramPlace{program.Path(), "pictaro"});
+  TProjDialog dialog(&form, form.State(), form.Jobs());
+  form.SetForms({nullptr, nullptr, &dialog, nullptr});
+  form.SetWebSite(site.Address());
+  ASSERT_TRUE(
+      morvane::test::Morvane::WaitFor([] { return GetNMStatus() == TNMStatus::nmRunning; }));
+
+  test::WhenModalShown([&](QWidget*) { QTest::mouseClick(dialog.OKBtn, Qt::LeftButton); });
+  form.Sampleproject1Click();
+  ASSERT_EQ(dialog.result(), QDialog::Accepted) << testing::PrintToString(answers.Errors);
+  EXPECT_TRUE(answers.Asked.empty());  // the download manager runs: nothing offered
+
+  test::CrawlWatch watch;
+  const auto deadline = std::chrono::steady_clock::now() + 240s;
+  while (!watch.Settled(form.State(), form.Jobs()) && std::chrono::steady_clock::now() < deadline) {
+    form.Timer1Timer();
+    test::ProcessUntil([] { return false; }, 200ms);
+  }
+  ASSERT_TRUE(watch.Settled(form.State(), form.Jobs())) << nm.Output();
+  EXPECT_TRUE(answers.Errors.empty()) << testing::PrintToString(answers.Errors);
+
+  const std::string folder = form.State().ProjDir() + "Sample Project/";
+  const auto proj = LoadProject(folder + "Project.dat");
+  const std::set<std::string> pictures = PicturesIn(folder);
+  EXPECT_GT(proj->CurrImages, 20);
+  EXPECT_LE(proj->CurrImages, 60);
+  EXPECT_LE(proj->CurrPages, 20);
+  EXPECT_EQ(pictures.size(), static_cast<size_t>(proj->CurrImages)) << nm.Output();
+  for (const TLink& link : proj->Links) EXPECT_LE(link.Level, 3) << link.Url;
+
+  // Shown as thumbnails once selected, and retired at close: every job finished.
+  form.State().SelectionChanged(form.State().Projects().Find("Sample Project"));
+  EXPECT_EQ(form.StatusText(0),
+            std::to_string(pictures.size()) + " picture(s) of " + std::to_string(proj->CurrImages));
+  form.close();
+  EXPECT_FALSE(platform::FileExists(folder + "Project.dat"));
+}
+
+}  // namespace
+}  // namespace pictaro
