@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
+#include <set>
+#include <sstream>
 
 #include "ads/AdImage.h"
 #include "components/DirWatch.h"
@@ -26,6 +29,7 @@
 #include "platform/gui/WebBrowser.h"
 #include "projects/Proj.h"
 #include "shell/Main.h"
+#include "shell/Product.h"
 #include "shell/ProjDlg.h"
 #include "shell/ZoomFrm.h"
 #include "tests/FileBytes.h"
@@ -356,6 +360,62 @@ TEST_F(MainForm, CommandsOpenTheirDialogs) {
   ActionNamed(*form, "Sampleproject1")->trigger();
   EXPECT_EQ(FProjDialog->Edit2->text(), "Sample Project");
   EXPECT_EQ(opened, 2);
+}
+
+// A stand-in for xdg-open, first in PATH: it notes what it was asked to open.
+class OpenedDocuments {
+ public:
+  OpenedDocuments() : FPath(std::getenv("PATH")) {
+    const std::string script = FBin / "xdg-open";
+    WriteBytes(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + FBin / "opened" + "\"\n");
+    chmod(script.c_str(), 0755);
+    setenv("PATH", (FBin.Path() + ":" + FPath).c_str(), 1);
+  }
+  ~OpenedDocuments() { setenv("PATH", FPath.c_str(), 1); }
+  // The targets opened, in the order of their text (each opener runs on its
+  // own), once count of them arrived and a moment for any further one passed.
+  std::multiset<std::string> Await(int count) {
+    test::ProcessUntil([&] { return Targets().size() >= static_cast<size_t>(count); });
+    test::ProcessUntil([] { return false; }, std::chrono::milliseconds(300));
+    return Targets();
+  }
+
+ private:
+  std::multiset<std::string> Targets() const {
+    std::multiset<std::string> targets;
+    std::istringstream lines(ReadBytes(FBin / "opened"));
+    for (std::string line; std::getline(lines, line);) targets.insert(line);
+    return targets;
+  }
+  TempDir FBin;
+  std::string FPath;
+};
+
+TEST_F(MainForm, HelpWebSiteFeedbackAndSupportOpenWithTheUsersPrograms) {
+  OpenedDocuments opened;
+  auto form = Start();
+  form->show();
+  QApplication::setActiveWindow(form);
+  form->SetWebSite("http://site.example");
+  QTest::keyClick(form, Qt::Key_F1);
+  ActionNamed(*form, "Website1")->trigger();
+  ActionNamed(*form, "Feedback1")->trigger();
+  ActionNamed(*form, "Emailsupportcenter1")->trigger();
+  EXPECT_EQ(
+      opened.Await(4),
+      (std::multiset<std::string>{
+          Program("pictaro.htm"), "http://site.example", "http://site.example/Pictaro/guestbk.html",
+          std::string("mailto:") + SupportEmail + "?subject=Pictaro 1.12 support request"}));
+}
+
+TEST_F(MainForm, AHelpRequestFromAnyWindowOpensTheHelpPage) {
+  OpenedDocuments opened;
+  auto form = Start();
+  QDialog other(form);
+  other.show();
+  QApplication::setActiveWindow(&other);
+  QTest::keyClick(&other, Qt::Key_F1);
+  EXPECT_EQ(opened.Await(1), std::multiset<std::string>{Program("pictaro.htm")});
 }
 
 TEST_F(MainForm, AnErrorThatEscapesAHandlerIsShownInTheErrorBox) {
