@@ -268,6 +268,15 @@ TEST_F(MainForm, AProjectOfPicturesShowsItsThumbnailsAndAClickedPicture) {
   test::ProcessEvents();
   test::ProcessUntil([] { return false; }, std::chrono::milliseconds(500));
   test::Screenshot(*form, "main-window-project");
+
+  test::WhenModalShown([&](QWidget*) {
+    FZoom->resize(800, 560);
+    test::ProcessUntil([] { return false; }, std::chrono::milliseconds(300));
+    test::Screenshot(*FZoom, "full-screen-view");
+    FZoom->Button1->click();
+  });
+  form->Viewfullscreen1Click();
+  EXPECT_EQ(FZoom->Browser()->LocationUrl(), Program("Projects/Holidays/picture3.jpg"));
 }
 
 TEST_F(MainForm, FullScreenBeforeAnyClickIsBlankAndEscCloses) {
