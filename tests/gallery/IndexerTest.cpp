@@ -10,6 +10,7 @@
 #include "gallery/Indexer.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
+#include "tests/FileBytes.h"
 #include "tests/TempDir.h"
 
 namespace pictaro {
@@ -225,7 +226,7 @@ TEST_F(IndexPage, FailuresLeaveThePreviousPage) {
   WriteFile(folder + "b.gif", 3);
   for (int n = 1; n <= 999; ++n) WriteFile(folder + "b(" + std::to_string(n) + ").gif", 0);
   EXPECT_THROW(Build(), Exception);
-  EXPECT_EQ(page, previous);
+  EXPECT_EQ(test::ReadBytes(indexFile), previous);
   EXPECT_EQ(status, "");
 
   TIndexPageOptions options;

@@ -6,13 +6,14 @@
 #include "platform/Files.h"
 #include "platform/Profile.h"
 #include "tests/FileBytes.h"
+#include "tests/FileSizeLimit.h"
 #include "tests/TempDir.h"
 
 namespace pictaro::platform {
 namespace {
 
-using test::TempDir;
 using test::ReadBytes;
+using test::TempDir;
 using test::WriteBytes;
 
 TEST(Profile, WritesKeysInPlaceOrAppendedToTheirSection) {
@@ -43,7 +44,7 @@ TEST(Profile, ReadsIgnoreCaseAndBlanksAndGiveDefaultsForWhatIsMissing) {
   const IniFile ini(dir / "a.ini");
   EXPECT_EQ(ini.ReadString("S", "k", "def"), "def");
   WriteBytes(ini.FileName(),
-        "k=outside\r\n[ Sec ]\r\n  Key \t=  some value \r\nEmpty=\r\n[sec]\r\nkey=second\r\n");
+             "k=outside\r\n[ Sec ]\r\n  Key \t=  some value \r\nEmpty=\r\n[sec]\r\nkey=second\r\n");
   EXPECT_EQ(ini.ReadString("SEC", "KEY", "def"), "some value");
   EXPECT_EQ(ini.ReadString("sec", "empty", "def"), "");
   EXPECT_EQ(ini.ReadString("sec", "other", "def"), "def");
@@ -114,14 +115,27 @@ TEST(Profile, AValueCannotAddLinesAndNamesThatWouldNotReadBackAreRefused) {
 
 TEST(Profile, FailedWriteNamesTheFileAndLeavesNothingBehind) {
   TempDir dir;
-  const IniFile ini(dir / "missing/job.nmj");
-  try {
-    ini.WriteString("S", "k", "v");
-    FAIL() << "no exception";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "Unable to write to " + dir / "missing/job.nmj");
+  const auto errorOf = [](const IniFile& ini, const std::string& value) {
+    try {
+      ini.WriteString("S", "k", value);
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+    return std::string("no exception");
+  };
+  const IniFile missingFolder(dir / "missing/job.nmj");
+  EXPECT_EQ(errorOf(missingFolder, "v"), "Unable to write to " + missingFolder.FileName());
+
+  // A disk that fills up while the new version is written keeps the old one.
+  const IniFile ini(dir / "job.nmj");
+  ini.WriteString("S", "k", "old");
+  {
+    test::FileSizeLimit limit(1024);
+    EXPECT_EQ(errorOf(ini, std::string(1000, 'v') + std::string(1000, 'w')),
+              "Unable to write to " + ini.FileName());
   }
-  EXPECT_TRUE(ListDirectory(dir.Path()).empty());
+  EXPECT_EQ(ReadBytes(ini.FileName()), "[S]\r\nk=old\r\n");
+  EXPECT_EQ(test::EveryEntry(dir.Path()), std::vector<std::string>{"job.nmj"});
 }
 
 TEST(Profile, BadInputReadsAsDefaultsAndARewriteKeepsEveryLine) {
