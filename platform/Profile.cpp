@@ -53,8 +53,8 @@ bool ParseWhole(std::string_view text, T& value, int base) {
   return result.ec == std::errc() && result.ptr == end;
 }
 
-// A decimal integer with an optional sign, or after "0x"/"0X" up to 32 bits of
-// hexadecimal (FFFFFFFF is -1).
+}  // namespace
+
 std::optional<int> ParseProfileInteger(std::string_view text) {
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     std::uint32_t bits = 0;
@@ -69,8 +69,6 @@ std::optional<int> ParseProfileInteger(std::string_view text) {
   if (!ParseWhole(text, value, 10)) return std::nullopt;
   return value;
 }
-
-}  // namespace
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view def) const {

@@ -6,12 +6,18 @@
 // Every write is one atomic rewrite of the whole file.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace pictaro::platform {
 
 inline constexpr size_t ProfileValueMax = 1023;
+
+// An integer value as the profile-string routines read it: decimal with an
+// optional sign, or after "0x"/"0X" up to 32 bits of hexadecimal (FFFFFFFF is
+// -1); nothing for any other text. Peers reading the same files use it too.
+std::optional<int> ParseProfileInteger(std::string_view text);
 
 class IniFile {
  public:

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 
-#include <charconv>
 #include <filesystem>
 #include <system_error>
 
@@ -20,25 +19,6 @@ namespace {
 // Job and state files hold a few short lines; anything much larger is not one.
 constexpr std::uint64_t kJobFileMax = 1 << 20;
 constexpr std::uint64_t kStateFileMax = 1 << 20;
-
-template <typename T>
-bool ParseWhole(std::string_view text, T& value, int base) {
-  const char* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, value, base);
-  return result.ec == std::errc() && result.ptr == end;
-}
-
-// As the profile-string routines read integers: decimal with an optional sign,
-// or up to 32 bits of hexadecimal after "0x"/"0X".
-int ParseState(std::string_view text) {
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    std::uint32_t bits = 0;
-    return ParseWhole(text.substr(2), bits, 16) ? static_cast<int>(bits) : kStateNone;
-  }
-  if (text.starts_with('+')) text.remove_prefix(1);
-  int value = 0;
-  return !text.starts_with('+') && ParseWhole(text, value, 10) ? value : kStateNone;
-}
 
 }  // namespace
 
@@ -143,7 +123,8 @@ StateFile::StateFile(const Folders& folders, const std::string& id) : path_(fold
   std::string bytes;
   if (!platform::ReadWholeFile(path_, bytes, kStateFileMax)) return;
   text_ = platform::ProfileText::Parse(bytes);
-  state_ = ParseState(text_.Find("STATE", "State").value_or(""));
+  state_ =
+      platform::ParseProfileInteger(text_.Find("STATE", "State").value_or("")).value_or(kStateNone);
 }
 
 void StateFile::Write(int state) {

@@ -2,6 +2,7 @@
 
 #include "outside/morvane/Jobs.h"
 #include "platform/Files.h"
+#include "platform/Profile.h"
 #include "tests/TempDir.h"
 
 namespace morvane {
@@ -81,6 +82,22 @@ TEST(MorvaneJobs, ReadsAndRewritesTheState) {
   std::string text;
   ASSERT_TRUE(platform::ReadWholeFile(folders.StateFile("J"), text));
   EXPECT_EQ(text, "[STATE]\r\nState=8\r\nNote=kept\r\n");
+}
+
+// The program that submits jobs reads the same file with the profile-string
+// routines: both must see the same number.
+TEST(MorvaneJobs, StateIsReadAsTheProfileRoutinesReadIntegers) {
+  TempDir dir;
+  const Folders folders(dir.Path());
+  folders.Create();
+  for (const char* text : {"8", " 8 ", "+8", "-5", "+-5", "-+5", "++5", "0x7", "0X1f", "0x", "0x-1",
+                           "0xFFFFFFFF", "2147483648", "abc", "7.5", "1 2", ""}) {
+    ASSERT_TRUE(platform::WriteFileAtomic(folders.StateFile("J"),
+                                          std::string("[STATE]\r\nState=") + text + "\r\n"));
+    EXPECT_EQ(StateFile(folders, "J").State(),
+              platform::IniFile(folders.StateFile("J")).ReadInteger("STATE", "State", kStateNone))
+        << '"' << text << '"';
+  }
 }
 
 TEST(MorvaneJobs, JobIdsNameNothingButTheirOwnFiles) {
