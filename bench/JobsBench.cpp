@@ -1,7 +1,9 @@
 // Submitting jobs: a picture job's Submit (the state file, a new location
 // identifier and seven rewrites of the job file, each atomic) against writing
 // the same two final files once with plain writes; and 300 Submits in a row,
-// as a crawl of a big gallery does.
+// as a crawl of a big gallery does. A job takes two identifiers, and each
+// advance of the counter is synced to disk: its cost is measured against the
+// same registry write without the sync, as every advance was written before.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
@@ -94,6 +96,24 @@ void PlainWritesOfTheSameFiles(benchmark::State& state) {
 }
 BENCHMARK(PlainWritesOfTheSameFiles)->Unit(benchmark::kMicrosecond);
 
+void NewJobIdSynced(benchmark::State& state) {
+  Install();
+  for (auto _ : state) benchmark::DoNotOptimize(pictaro::NewJobId());
+}
+BENCHMARK(NewJobIdSynced)->Unit(benchmark::kMicrosecond);
+
+// The counter's write as it was before it was synced: the same read, change and
+// atomic rewrite of the hive under its lock.
+void CounterWriteUnsynced(benchmark::State& state) {
+  Install();
+  std::uint32_t id = 0x20000000;
+  for (auto _ : state) {
+    pictaro::platform::RegWriteDword(pictaro::platform::Hive::CurrentUser,
+                                     "Software\\Zelmor\\Pictaro", "NextID", ++id);
+  }
+}
+BENCHMARK(CounterWriteUnsynced)->Unit(benchmark::kMicrosecond);
+
 void Submit300Jobs(benchmark::State& state) {
   Install();
   for (auto _ : state) {
@@ -119,6 +139,16 @@ int main(int argc, char** argv) {
   if (submit > 0 && plain > 0) {
     std::printf("Submit of a picture job / plain writes of its two files: %.1fx (goal <= 10x)\n",
                 submit / plain);
+  }
+  const double synced = reporter.RealSeconds("NewJobIdSynced");
+  const double unsynced = reporter.RealSeconds("CounterWriteUnsynced");
+  if (submit > 0 && synced > 0 && unsynced > 0) {
+    // Each Submit advances the counter twice: its JobId and its location identifier.
+    const double cost = 2 * (synced - unsynced);
+    std::printf(
+        "Durable counter: %.0f us per Submit (2 x %.0f us synced against %.0f us unsynced); "
+        "Submit %.0f us now, %.0f us before\n",
+        cost * 1e6, synced * 1e6, unsynced * 1e6, submit * 1e6, (submit - cost) * 1e6);
   }
   const double jobs300 = reporter.RealSeconds("Submit300Jobs") * 1e3;
   if (jobs300 > 0) std::printf("300 jobs created and submitted: %.0f ms\n", jobs300);

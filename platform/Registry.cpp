@@ -65,10 +65,13 @@ class HiveLock {
 };
 
 // Reads the hive, lets change modify it and writes it back, all under the
-// hive's lock. False when the hive could not be read or written; a hive that
-// exists but cannot be read is never replaced.
+// hive's lock; a durable change is on disk before this returns. False when the
+// hive could not be read or written; a hive that exists but cannot be read is
+// never replaced.
+enum class Durability { Atomic, Synced };
+
 template <typename Change>
-bool ChangeHive(Hive hive, Change&& change) {
+bool ChangeHive(Hive hive, Durability durability, Change&& change) {
   HiveLock lock(hive);
   if (!lock.Locked()) return false;
   std::string bytes;
@@ -76,7 +79,7 @@ bool ChangeHive(Hive hive, Change&& change) {
     return false;
   RegistryHive model = RegistryHive::Parse(bytes);
   change(model);
-  return WriteFileAtomic(RegistryHivePath(hive), model.Format());
+  return WriteFileAtomic(RegistryHivePath(hive), model.Format(), durability == Durability::Synced);
 }
 
 void FailToSet(std::string_view name) {
@@ -98,7 +101,7 @@ std::string RegistryHivePath(Hive hive) {
 bool RegKeyExists(Hive hive, std::string_view key) { return LoadHive(hive).KeyExists(key); }
 
 void RegCreateKey(Hive hive, std::string_view key) {
-  if (!ChangeHive(hive, [key](RegistryHive& model) { model.CreateKey(key); })) {
+  if (!ChangeHive(hive, Durability::Atomic, [key](RegistryHive& model) { model.CreateKey(key); })) {
     throw Exception(Format("Failed to create key %s", std::string(key).c_str()));
   }
 }
@@ -124,14 +127,16 @@ RegDword RegReadDword(Hive hive, std::string_view key, std::string_view name) {
 void RegWriteString(Hive hive, std::string_view key, std::string_view name,
                     std::string_view value) {
   RegistryHive::Value entry{std::string(name), RegistryHive::Type::String, std::string(value), 0};
-  if (!ChangeHive(hive, [&](RegistryHive& model) { model.CreateKey(key).SetValue(entry); })) {
+  if (!ChangeHive(hive, Durability::Atomic,
+                  [&](RegistryHive& model) { model.CreateKey(key).SetValue(entry); })) {
     FailToSet(name);
   }
 }
 
 void RegWriteDword(Hive hive, std::string_view key, std::string_view name, std::uint32_t value) {
   RegistryHive::Value entry{std::string(name), RegistryHive::Type::Dword, {}, value};
-  if (!ChangeHive(hive, [&](RegistryHive& model) { model.CreateKey(key).SetValue(entry); })) {
+  if (!ChangeHive(hive, Durability::Atomic,
+                  [&](RegistryHive& model) { model.CreateKey(key).SetValue(entry); })) {
     FailToSet(name);
   }
 }
@@ -139,7 +144,8 @@ void RegWriteDword(Hive hive, std::string_view key, std::string_view name, std::
 std::uint32_t RegUpdateDword(Hive hive, std::string_view key, std::string_view name,
                              const std::function<std::uint32_t(const RegDword&)>& update) {
   std::uint32_t written = 0;
-  const bool ok = ChangeHive(hive, [&](RegistryHive& model) {
+  // A counter must never go back, not even after a power cut.
+  const bool ok = ChangeHive(hive, Durability::Synced, [&](RegistryHive& model) {
     RegistryHive::Key& stored = model.CreateKey(key);
     RegDword current;
     if (const RegistryHive::Value* value = stored.FindValue(name)) {

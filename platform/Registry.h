@@ -46,7 +46,8 @@ void RegWriteString(Hive hive, std::string_view key, std::string_view name, std:
 void RegWriteDword(Hive hive, std::string_view key, std::string_view name, std::uint32_t value);
 
 // Reads a double word, lets update compute the new value and writes it back,
-// all under the hive's lock; returns the value written.
+// all under the hive's lock; returns the value written. Unlike the other
+// changes, this one is on disk before it returns (counters must never go back).
 std::uint32_t RegUpdateDword(Hive hive, std::string_view key, std::string_view name,
                              const std::function<std::uint32_t(const RegDword&)>& update);
 
