@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/Exception.h"
 #include "platform/Files.h"
@@ -38,19 +40,25 @@ RegistryHive LoadHive(Hive hive) {
   return RegistryHive::Parse(bytes);
 }
 
-// Holds the hive's exclusive lock while it lives.
+// Holds the hive's exclusive lock while it lives. Another process may hold it
+// for as long as it likes: the lock is waited for RegistryLockWait at most.
 class HiveLock {
  public:
   explicit HiveLock(Hive hive) {
     if (!MakePrivateFolder(RegistryDir())) return;
-    fd_ = open(LockPath(hive).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    fd_ = open(LockPath(hive).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0) return;
-    while (flock(fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) {
+    const auto deadline = std::chrono::steady_clock::now() + RegistryLockWait;
+    auto pause = std::chrono::milliseconds(1);
+    while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if ((errno != EWOULDBLOCK && errno != EINTR) ||
+          std::chrono::steady_clock::now() >= deadline) {
         close(fd_);
         fd_ = -1;
         return;
       }
+      std::this_thread::sleep_for(pause);
+      pause = std::min(pause * 2, std::chrono::milliseconds(20));
     }
   }
   ~HiveLock() {

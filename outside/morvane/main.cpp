@@ -68,15 +68,17 @@ int StopSignals() {
 }
 
 int RunDownloader(const Settings& settings) {
-  const int signalFd = StopSignals();
-  if (signalFd < 0) throw pictaro::Exception("Cannot receive stop signals");
   platform::WindowClassHolder window(kWindowClass);
   if (!window.Held()) {
     std::cerr << "Net Morvane is already running\n";
     return 1;
   }
   Folders(settings.DataDir).Create();
+  // Registering may wait for another program's registry lock; until the stop
+  // signals are taken over, they end the program at once.
   Register(settings.DataDir);
+  const int signalFd = StopSignals();
+  if (signalFd < 0) throw pictaro::Exception("Cannot receive stop signals");
   if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
     throw pictaro::Exception("Cannot start libcurl");
   {

@@ -9,6 +9,7 @@
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 #include "platform/WindowClass.h"
+#include "tests/HiveLockHolder.h"
 #include "tests/morvane/Harness.h"
 
 namespace morvane::test {
@@ -337,6 +338,26 @@ TEST(Morvane, RegistersHoldsItsWindowClassAndStopsCleanly) {
   nm.Signal(SIGINT);
   EXPECT_EQ(nm.Wait(), 0);
   EXPECT_FALSE(platform::FindWindow("TBasket"));
+}
+
+// Another program holding the registry's lock delays the start, for a few
+// seconds at most; a stop signal ends the wait at once.
+TEST(Morvane, HeldRegistryLockNeverFreezesTheStart) {
+  Morvane nm;
+  pictaro::test::HiveLockHolder holder(platform::Hive::LocalMachine);
+  ASSERT_TRUE(holder.Locked());
+  nm.Start(kQuickOptions);
+  EXPECT_EQ(nm.Wait(std::chrono::seconds(60)), 2);
+  EXPECT_NE(nm.Output().find("Failed to set data for ''"), std::string::npos) << nm.Output();
+
+  for (const int signal : {SIGTERM, SIGINT}) {
+    nm.Start(kQuickOptions);
+    // It holds its window class before it registers.
+    ASSERT_TRUE(Morvane::WaitFor([] { return platform::FindWindow("TBasket"); }));
+    std::this_thread::sleep_for(200ms);
+    nm.Signal(signal);
+    EXPECT_EQ(nm.Wait(std::chrono::seconds(60)), 128 + signal) << signal;
+  }
 }
 
 // The other side of the boundary: the program that submits jobs finds this one

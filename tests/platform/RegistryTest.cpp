@@ -1,11 +1,21 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "platform/Exception.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
+#include "tests/HiveLockHolder.h"
 #include "tests/TempDir.h"
 
 namespace pictaro::platform {
@@ -138,6 +148,95 @@ TEST_F(Registry, BadHiveLinesReadAsMissingAndAWriteKeepsTheGoodOnes) {
     EXPECT_EQ(RegReadDword(Hive::CurrentUser, "K", "New").Value, 8u) << c.name;
     EXPECT_EQ(RegReadString(Hive::CurrentUser, "L", "Other").Value, "y") << c.name;
   }
+}
+
+// A call made in a process of its own, so that one that never returns cannot
+// hang the test.
+class ChildCall {
+ public:
+  explicit ChildCall(const std::function<void()>& call) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      std::string message;
+      try {
+        call();
+      } catch (const Exception& e) {
+        message = e.Message();
+      }
+      const bool sent =
+          write(out[1], message.data(), message.size()) == static_cast<ssize_t>(message.size());
+      _exit(sent ? 0 : 1);
+    }
+    close(out[1]);
+    fd_ = out[0];
+  }
+  ~ChildCall() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (fd_ >= 0) close(fd_);
+  }
+  ChildCall(const ChildCall&) = delete;
+  ChildCall& operator=(const ChildCall&) = delete;
+
+  // The message the call failed with ("" when it returned), or nothing when
+  // it had not ended within a minute.
+  std::optional<std::string> Result() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) != pid_) {
+      if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    pid_ = -1;
+    std::string message;
+    char buffer[256];
+    for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;) message.append(buffer, n);
+    return message;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int fd_ = -1;
+};
+
+TEST_F(Registry, ALockHeldElsewhereFailsAChangeInsteadOfFreezingIt) {
+  RegWriteDword(Hive::CurrentUser, PictaroKey, "NextID", 7);
+  {
+    test::HiveLockHolder holder(Hive::CurrentUser);
+    ASSERT_TRUE(holder.Locked());
+    // Side by side, so the test waits for the lock once.
+    std::vector<std::pair<std::unique_ptr<ChildCall>, std::string>> calls;
+    const auto add = [&](std::function<void()> call, std::string message) {
+      calls.emplace_back(std::make_unique<ChildCall>(call), std::move(message));
+    };
+    add([] { RegWriteDword(Hive::CurrentUser, PictaroKey, "NextID", 8); },
+        "Failed to set data for 'NextID'");
+    add([] { RegWriteString(Hive::CurrentUser, PictaroKey, "Name", "x"); },
+        "Failed to set data for 'Name'");
+    add(
+        [] {
+          RegUpdateDword(Hive::CurrentUser, PictaroKey, "NextID",
+                         [](const RegDword&) { return 9u; });
+        },
+        "Failed to set data for 'NextID'");
+    add([] { RegCreateKey(Hive::CurrentUser, "Software\\Other"); },
+        "Failed to create key Software\\Other");
+    // The other hive has a lock of its own.
+    add([] { RegWriteString(Hive::LocalMachine, PictaroKey, "Name", "y"); }, "");
+    for (auto& [call, message] : calls) {
+      const std::optional<std::string> result = call->Result();
+      ASSERT_TRUE(result.has_value()) << message << ": still waiting after a minute";
+      EXPECT_EQ(*result, message);
+    }
+    // Reading takes no lock.
+    EXPECT_EQ(RegReadDword(Hive::CurrentUser, PictaroKey, "NextID").Value, 7u);
+  }
+  RegWriteDword(Hive::CurrentUser, PictaroKey, "NextID", 8);
+  EXPECT_EQ(RegReadDword(Hive::CurrentUser, PictaroKey, "NextID").Value, 8u);
 }
 
 }  // namespace
