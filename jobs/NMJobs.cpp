@@ -89,12 +89,19 @@ TNMJob::TNMJob(std::string_view projectName)
 void TNMJob::Submit() const {
   const std::string stateFile = GetStateDir() + JobId + ".nmc";
   if (!IsJobId(JobId)) throw Exception(Format("Unable to write to %s", stateFile.c_str()));
+  // The download manager must read each value whole: a job it would read cut
+  // (or not at all) is not written.
+  const std::string jobFile = GetJobsDir() + JobId + ".nmj";
+  for (const std::string* value : {&Url, &Title, &LocalFile, &LocalFolder, &Referer, &UserAgent}) {
+    if (!platform::ReadsBackWhole(*value))
+      throw Exception(Format("Unable to write to %s", jobFile.c_str()));
+  }
   // 1. The state file, so it exists before the job file does.
   platform::IniFile(stateFile).WriteInteger("STATE", "State", 2);
   // 2. The location identifier.
   const std::string locationId = NewJobId();
   // 3. The job file, one key at a time.
-  const platform::IniFile job(GetJobsDir() + JobId + ".nmj");
+  const platform::IniFile job(jobFile);
   job.WriteString("LOCATIONS", locationId, Url);
   job.WriteString("SETTINGS", "LocID", locationId);
   job.WriteString("SETTINGS", "Title", Title);

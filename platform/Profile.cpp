@@ -55,6 +55,10 @@ bool ParseWhole(std::string_view text, T& value, int base) {
 
 }  // namespace
 
+bool ReadsBackWhole(std::string_view value) {
+  return value.size() <= ProfileValueMax && !HasLineBreakOrNul(value);
+}
+
 std::optional<int> ParseProfileInteger(std::string_view text) {
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     std::uint32_t bits = 0;

@@ -14,6 +14,11 @@ namespace pictaro::platform {
 
 inline constexpr size_t ProfileValueMax = 1023;
 
+// Whether a read gives the value back whole: at most ProfileValueMax bytes, on
+// one line, without a NUL byte. A writer whose reader must see the whole value
+// (a job's address) refuses any other.
+bool ReadsBackWhole(std::string_view value);
+
 // An integer value as the profile-string routines read it: decimal with an
 // optional sign, or after "0x"/"0X" up to 32 bits of hexadecimal (FFFFFFFF is
 // -1); nothing for any other text. Peers reading the same files use it too.

@@ -21,14 +21,6 @@ namespace {
 constexpr size_t kMaxNameBytes = 240;
 constexpr int kMaxNumbered = 9999;
 
-bool HasControlBytes(const std::string& text) {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) return true;
-  }
-  return false;
-}
-
 std::string LastComponent(const std::string& text) {
   const size_t slash = text.find_last_of("/\\");
   return slash == std::string::npos ? text : text.substr(slash + 1);
@@ -60,6 +52,14 @@ bool CopyIntoFolder(const std::string& from, const std::string& hiddenTarget) {
 }
 
 }  // namespace
+
+bool HasControlBytes(const std::string& text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return true;
+  }
+  return false;
+}
 
 std::string SafeLocalName(const std::string& localFile, const std::string& jobId,
                           const std::string& url) {

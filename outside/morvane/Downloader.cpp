@@ -145,10 +145,15 @@ void Downloader::Consider(const std::string& id) {
     return;
   }
   if (state.State() != kStateQueued && state.State() != kStateFetching) return;
-  const auto job = ReadCompleteJob(folders_, id);
-  if (!job) return;
+  const JobFile file = ReadJobFile(folders_, id);
+  if (file.Status == JobFile::Kind::Incomplete) return;
   try {
-    Take(*job, std::move(state));
+    if (file.Status == JobFile::Kind::Unreadable) {
+      Job unknown;
+      unknown.Id = id;
+      return Fail(unknown, state, file.Error);
+    }
+    Take(file.Task, std::move(state));
   } catch (const pictaro::Exception& error) {
     ReportError(id, error);  // not taken; the next rescan tries again
   }
@@ -156,6 +161,7 @@ void Downloader::Consider(const std::string& id) {
 
 void Downloader::Take(const Job& job, StateFile state) {
   if (!IsWebAddress(job.Url)) return Fail(job, state, "Only http and https addresses are fetched");
+  if (HasControlBytes(job.Url)) return Fail(job, state, "The address holds control bytes");
   if (SafeLocalName(job.LocalFile, job.Id, job.Url).empty())
     return Fail(job, state, "LocalFile holds control characters");
   if (!IsFolder(job.LocalFolder))
@@ -201,7 +207,7 @@ void Downloader::Fail(const Job& job, StateFile& state, const std::string& error
   settled_.insert(job.Id);
   platform::DeleteFileIfExists(folders_.PartialFile(job.Id));
   state.Write(kStateFailed);
-  Record(job.Id, "failed " + job.Url + ": " + error);
+  Record(job.Id, "failed " + (job.Url.empty() ? std::string() : job.Url + ": ") + error);
 }
 
 // Stops a job. When its files were removed (the submitting program withdrew

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -72,36 +74,79 @@ std::string JobIdOfFileName(const std::string& name, const char* ext) {
   return IsJobId(id) ? id : std::string();
 }
 
-std::optional<Job> ReadCompleteJob(const Folders& folders, const std::string& id) {
+namespace {
+
+std::string_view TrimSpacesAndTabs(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Why the text cannot be a job file's, or empty: every line is blank, a comment,
+// a section header or "key=value".
+std::string NotSettings(std::string_view bytes) {
+  if (bytes.find('\0') != std::string_view::npos) return "The job file holds binary data";
+  while (!bytes.empty()) {
+    const size_t end = bytes.find('\n');
+    const std::string_view line = TrimSpacesAndTabs(bytes.substr(0, end));
+    bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
+    const std::string_view text = line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
+    if (text.empty() || text.starts_with(';') || text.starts_with('[') ||
+        text.find('=') != std::string_view::npos)
+      continue;
+    return "The job file holds lines that are not settings";
+  }
+  return {};
+}
+
+}  // namespace
+
+JobFile ReadJobFile(const Folders& folders, const std::string& id) {
+  JobFile file;
+  const auto unreadable = [&](std::string error) {
+    file.Status = JobFile::Kind::Unreadable;
+    file.Error = std::move(error);
+    return file;
+  };
   // One read of the whole file, then the same lookups the profile-string
   // routines make, so a job file is read once rather than once per key.
   std::string bytes;
-  if (!platform::ReadWholeFile(folders.JobFile(id), bytes, kJobFileMax)) return std::nullopt;
-  const platform::ProfileText text = platform::ProfileText::Parse(bytes);
-  const auto read = [&](const char* section, const std::string& key) -> std::optional<std::string> {
-    auto value = text.Find(section, key);
-    if (value && value->size() > platform::ProfileValueMax)
-      value->resize(platform::ProfileValueMax);
-    return value;
-  };
-  Job job;
-  job.Id = id;
-  // The location key is named by LocID, so LocID is read first.
-  const auto locId = read("SETTINGS", "LocID");
-  if (!locId || locId->empty()) return std::nullopt;
-  const std::pair<std::string*, std::optional<std::string>> keys[] = {
-      {&job.Url, read("LOCATIONS", *locId)},
-      {&job.Title, read("SETTINGS", "Title")},
-      {&job.LocalFile, read("SETTINGS", "LocalFile")},
-      {&job.LocalFolder, read("SETTINGS", "LocalFolder")},
-      {&job.Referer, read("SETTINGS", "Referer")},
-      {&job.UserAgent, read("SETTINGS", "UserAgent")},
-  };
-  for (const auto& [field, value] : keys) {
-    if (!value) return std::nullopt;
-    *field = *value;
+  if (!platform::ReadWholeFile(folders.JobFile(id), bytes, kJobFileMax)) {
+    if (errno == EFBIG) return unreadable("The job file is larger than 1 MiB");
+    if (errno == EACCES || errno == EIO)
+      return unreadable(std::string("The job file cannot be read: ") + std::strerror(errno));
+    return file;  // gone, or not yet there
   }
-  return job;
+  if (std::string error = NotSettings(bytes); !error.empty()) return unreadable(std::move(error));
+  const platform::ProfileText text = platform::ProfileText::Parse(bytes);
+  // The location key is named by LocID, so LocID is read first.
+  const auto locId = text.Find("SETTINGS", "LocID");
+  if (!locId || locId->empty()) return file;
+  Job& job = file.Task;
+  job.Id = id;
+  const struct {
+    std::string* Field;
+    const char* Section;
+    std::string Key;
+  } keys[] = {
+      {&job.Url, "LOCATIONS", *locId},           {&job.Title, "SETTINGS", "Title"},
+      {&job.LocalFile, "SETTINGS", "LocalFile"}, {&job.LocalFolder, "SETTINGS", "LocalFolder"},
+      {&job.Referer, "SETTINGS", "Referer"},     {&job.UserAgent, "SETTINGS", "UserAgent"},
+  };
+  for (const auto& key : keys) {
+    auto value = text.Find(key.Section, key.Key);
+    if (!value) return file;
+    *key.Field = std::move(*value);
+  }
+  // A value longer than a profile read returns would be taken cut.
+  for (const auto& key : keys) {
+    if (key.Field->size() > platform::ProfileValueMax) {
+      return unreadable(pictaro::Format("Key %s of section %s is longer than %zu bytes",
+                                        key.Key.c_str(), key.Section, platform::ProfileValueMax));
+    }
+  }
+  file.Status = JobFile::Kind::Complete;
+  return file;
 }
 
 std::vector<std::string> ListJobIds(const Folders& folders) {

@@ -55,9 +55,18 @@ struct Job {
   std::string UserAgent;
 };
 
-// The job of a job file holding all seven keys; none while the file is missing
-// or still being written key by key.
-std::optional<Job> ReadCompleteJob(const Folders& folders, const std::string& id);
+// What a job file holds. The submitting program writes it key by key, each
+// write whole, so a file without all seven keys is still being written; a file
+// that no such writer makes (over 1 MiB, binary bytes, lines that are no
+// settings, a value longer than a profile read returns) never becomes a job.
+struct JobFile {
+  enum class Kind { Incomplete, Complete, Unreadable };
+  Kind Status = Kind::Incomplete;
+  Job Task;           // when complete
+  std::string Error;  // why it is unreadable
+};
+
+JobFile ReadJobFile(const Folders& folders, const std::string& id);
 
 // The jobs whose job files are in the jobs folder, in no particular order.
 std::vector<std::string> ListJobIds(const Folders& folders);

@@ -32,9 +32,11 @@ int ShowStatus(const Settings& settings) {
   std::sort(ids.begin(), ids.end());
   for (const std::string& id : ids) {
     const int state = StateFile(folders, id).State();
-    const auto job = ReadCompleteJob(folders, id);
-    std::cout << id << "  " << state << " " << StateName(state) << "  "
-              << (job ? job->Url : std::string("(job file incomplete)")) << "\n";
+    const JobFile file = ReadJobFile(folders, id);
+    const std::string what = file.Status == JobFile::Kind::Complete     ? file.Task.Url
+                             : file.Status == JobFile::Kind::Unreadable ? "(" + file.Error + ")"
+                                                                        : "(job file incomplete)";
+    std::cout << id << "  " << state << " " << StateName(state) << "  " << what << "\n";
   }
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "jobs/NMJobs.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
+#include "platform/Profile.h"
 #include "platform/Registry.h"
 #include "platform/WindowClass.h"
 #include "tests/TempDir.h"
@@ -173,6 +174,46 @@ TEST_F(NMJobs, AMissingJobsFolderFailsSubmitAndLeavesTheStateFile) {
   std::filesystem::remove_all(nm_ / "Data/State");
   EXPECT_EQ(ErrorOf([] { TNMJob("P").Submit(); }),
             "Unable to write to " + nm_ / "Data/State/10000003.nmc");
+}
+
+// A value the download manager would read cut (over 1023 bytes) or not at all
+// (a line break, a NUL byte) fails the Submit before any file is written.
+TEST_F(NMJobs, AValueThatCannotBeReadBackWholeWritesNoJob) {
+  const std::string longest(1023 - 7, 'u');
+  const struct {
+    const char* what;
+    std::string TNMJob::*field;
+    std::string value;
+    bool fits;
+  } cases[] = {
+      {"URL of 1023 bytes", &TNMJob::Url, "http://" + longest, true},
+      {"URL of 1024 bytes", &TNMJob::Url, "http://" + longest + "u", false},
+      {"URL of 1134 bytes", &TNMJob::Url, "http://" + std::string(1127, 'u'), false},
+      {"URL with a NUL byte", &TNMJob::Url, std::string("http://h/a\0b.jpg", 16), false},
+      {"URL with a line break", &TNMJob::Url, "http://h/a\nLocalFolder=/etc/", false},
+      {"long file name", &TNMJob::LocalFile, std::string(1100, 'f'), false},
+      {"long folder", &TNMJob::LocalFolder, "/" + std::string(1100, 'd') + "/", false},
+      {"long title", &TNMJob::Title, std::string(1100, 't'), false},
+      {"referer with a CR", &TNMJob::Referer, "http://h/\r", false},
+  };
+  for (const auto& c : cases) {
+    TNMJob job("P");
+    job.Url = "http://h/a.jpg";
+    job.LocalFolder = "/pictures/";
+    job.*c.field = c.value;
+    const std::string jobFile = nm_ / ("Data/Jobs/" + job.JobId + ".nmj");
+    const std::string stateFile = nm_ / ("Data/State/" + job.JobId + ".nmc");
+    EXPECT_EQ(ErrorOf([&] { job.Submit(); }),
+              c.fits ? "no exception" : "Unable to write to " + jobFile)
+        << c.what;
+    EXPECT_EQ(platform::FileExists(jobFile), c.fits) << c.what;
+    EXPECT_EQ(platform::FileExists(stateFile), c.fits) << c.what;
+    if (c.fits) {
+      const platform::IniFile written(jobFile);
+      const std::string locId = written.ReadString("SETTINGS", "LocID", "");
+      EXPECT_EQ(written.ReadString("LOCATIONS", locId, ""), c.value) << c.what;
+    }
+  }
 }
 
 TEST_F(NMJobs, ACounterThatCannotBeWrittenCreatesNoJob) {

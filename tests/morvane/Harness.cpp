@@ -77,6 +77,13 @@ Site::Site() {
     --atOnce_;
     res.set_content("held", "text/plain");
   });
+  server_.Get("/any/.*", [this](const httplib::Request& req, httplib::Response& res) {
+    {
+      std::lock_guard lock(mutex_);
+      paths_.push_back(req.path);
+    }
+    res.set_content("any", "text/plain");
+  });
   server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
     res.status = 404;
     res.set_content("not here", "text/plain");
@@ -132,6 +139,11 @@ std::string Site::Url(const std::string& path) const {
 std::map<std::string, std::string> Site::HeadersOf(const std::string& path) {
   std::lock_guard lock(mutex_);
   return headers_[path];
+}
+
+std::vector<std::string> Site::Paths() {
+  std::lock_guard lock(mutex_);
+  return paths_;
 }
 
 std::vector<std::string> Site::RangesOf(const std::string& path) {

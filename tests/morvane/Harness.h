@@ -34,6 +34,8 @@ class Site {
   // The request headers seen for a path, and the Range headers asked for it.
   std::map<std::string, std::string> HeadersOf(const std::string& path);
   std::vector<std::string> RangesOf(const std::string& path);
+  // Every path asked for under /any/ (which answers anything with 200).
+  std::vector<std::string> Paths();
   // Requests of /hold wait until this many are served at one time.
   void HoldUntil(int atOnce) { holdUntil_ = atOnce; }
   // The most requests of /hold served at one time.
@@ -55,6 +57,7 @@ class Site {
   std::mutex mutex_;
   std::map<std::string, std::map<std::string, std::string>> headers_;
   std::map<std::string, std::vector<std::string>> ranges_;
+  std::vector<std::string> paths_;
 };
 
 struct JobSpec {

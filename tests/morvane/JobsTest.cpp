@@ -16,29 +16,39 @@ const char* const kCompleteJob =
     "Title=<Pictaro: p>\r\nLocalFile=a.jpg\r\nLocalFolder=/pics/\r\nReferer=\r\n"
     "UserAgent=Pictaro/1.1\r\n";
 
-TEST(MorvaneJobs, TakesOnlyACompleteJobFile) {
+TEST(MorvaneJobs, TakesOnlyACompleteJobFileAndRefusesWhatNoWriterMakes) {
   TempDir dir;
   const Folders folders(dir.Path());
   folders.Create();
+  using Kind = JobFile::Kind;
   const struct {
     const char* what;
     std::string text;
-    bool complete;
+    Kind kind;
   } cases[] = {
-      {"all seven keys, Referer empty", kCompleteJob, true},
-      {"no file", "", false},
+      {"all seven keys, Referer empty", kCompleteJob, Kind::Complete},
+      {"no file", "", Kind::Incomplete},
       {"UserAgent not yet written",
        "[LOCATIONS]\r\n10000002=http://h/a.jpg\r\n[SETTINGS]\r\nLocID=10000002\r\n"
        "Title=t\r\nLocalFile=a.jpg\r\nLocalFolder=/pics/\r\nReferer=\r\n",
-       false},
+       Kind::Incomplete},
       {"LocID names no location",
        "[LOCATIONS]\r\n10000003=http://h/a.jpg\r\n[SETTINGS]\r\nLocID=10000002\r\n"
        "Title=t\r\nLocalFile=a.jpg\r\nLocalFolder=/pics/\r\nReferer=\r\nUserAgent=u\r\n",
-       false},
+       Kind::Incomplete},
       {"keys in any case, blanks around",
        "[locations]\r\n10000002 = http://h/a.jpg\r\n[settings]\r\nlocid=10000002\r\n"
        "TITLE=t\r\nlocalfile=a.jpg\r\nLOCALFOLDER=/pics/\r\nreferer=\r\nuseragent=u\r\n",
-       true},
+       Kind::Complete},
+      {"comments and blank lines", "; written by hand\n\n  \t\r\n" + std::string(kCompleteJob),
+       Kind::Complete},
+      {"a NUL byte", std::string("\0", 1) + kCompleteJob, Kind::Unreadable},
+      {"a line that is no setting", std::string(kCompleteJob) + "GIF89a\r\n", Kind::Unreadable},
+      {"an address longer than 1023 bytes",
+       "[LOCATIONS]\r\n10000002=http://h/" + std::string(1100, 'a') +
+           "\r\n[SETTINGS]\r\nLocID=10000002\r\nTitle=t\r\nLocalFile=a.jpg\r\n"
+           "LocalFolder=/pics/\r\nReferer=\r\nUserAgent=u\r\n",
+       Kind::Unreadable},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -46,13 +56,14 @@ TEST(MorvaneJobs, TakesOnlyACompleteJobFile) {
     if (!c.text.empty()) {
       ASSERT_TRUE(platform::WriteFileAtomic(folders.JobFile("J"), c.text));
     }
-    const auto job = ReadCompleteJob(folders, "J");
-    ASSERT_EQ(job.has_value(), c.complete);
-    if (!job) continue;
-    EXPECT_EQ(job->Url, "http://h/a.jpg");
-    EXPECT_EQ(job->LocalFile, "a.jpg");
-    EXPECT_EQ(job->LocalFolder, "/pics/");
-    EXPECT_EQ(job->Referer, "");
+    const JobFile file = ReadJobFile(folders, "J");
+    ASSERT_EQ(file.Status, c.kind);
+    EXPECT_EQ(file.Error.empty(), c.kind != Kind::Unreadable);
+    if (c.kind != Kind::Complete) continue;
+    EXPECT_EQ(file.Task.Url, "http://h/a.jpg");
+    EXPECT_EQ(file.Task.LocalFile, "a.jpg");
+    EXPECT_EQ(file.Task.LocalFolder, "/pics/");
+    EXPECT_EQ(file.Task.Referer, "");
   }
 }
 

@@ -124,6 +124,56 @@ TEST(Morvane, FetchesDeliversOrFailsEachJob) {
       << output;
 }
 
+// A job file that cannot be read whole fails its job: the program waiting on
+// it must not wait for ever, and a value read cut must not be fetched.
+TEST(Morvane, JobFilesThatCannotBeReadWholeFail) {
+  Site site;
+  Morvane nm;
+  nm.Start(kQuickOptions);
+  const std::string folder = nm.Folder("pictures");
+  const auto jobText = [&](const std::string& url, const std::string& extra = "") {
+    return "[LOCATIONS]\r\n10000002=" + url + "\r\n[SETTINGS]\r\nLocID=10000002\r\n" + extra +
+           "Title=t\r\nLocalFile=x.jpg\r\nLocalFolder=" + folder +
+           "\r\nReferer=\r\nUserAgent=u\r\n";
+  };
+  const struct {
+    const char* what;
+    std::string jobFile;
+    const char* reason;
+  } cases[] = {
+      {"address of 1134 bytes", jobText(site.Url("/any/" + std::string(1105, 'a'))), "LOCATIONS"},
+      {"address with a NUL byte", jobText(site.Url("/any/a") + std::string("\0.jpg", 5)), "binary"},
+      {"address with control bytes", jobText(site.Url("/any/a\x01.jpg")), "control"},
+      {"title of 2000 bytes",
+       jobText(site.Url("/any/b"), "Title=" + std::string(2000, 't') + "\r\n"), "Title"},
+      {"over 1 MiB", jobText(site.Url("/any/c"), "; " + std::string(1 << 20, 'x') + "\r\n"),
+       "larger"},
+      {"binary garbage",
+       std::string("\x7f"
+                   "ELF\x02\x01\x01\0\0\0garbage\xff\xfe",
+                   20),
+       "binary"},
+      {"lines that are no settings", jobText(site.Url("/any/d")) + "\x89PNG\r\n\x1a\n\xff\xd8\xff",
+       "not settings"},
+  };
+  std::vector<std::string> ids;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    char id[16];
+    std::snprintf(id, sizeof id, "2000%04zu", i);
+    ids.push_back(id);
+    Write(nm.StateFile(id), "[STATE]\r\nState=2\r\n");
+    Write(nm.JobFile(id), cases[i].jobFile);
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(nm.WaitFinished(ids[i]), 7);
+    EXPECT_NE(Read(nm.LogFile(ids[i])).find(cases[i].reason), std::string::npos)
+        << Read(nm.LogFile(ids[i]));
+  }
+  EXPECT_EQ(site.Paths(), std::vector<std::string>{});
+  EXPECT_EQ(FilesIn(folder), std::vector<std::string>{});
+}
+
 TEST(Morvane, SameNameNeverReplacesAFile) {
   Site site;
   Morvane nm;
