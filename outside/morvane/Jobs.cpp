@@ -1,6 +1,9 @@
 #include "outside/morvane/Jobs.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -55,6 +58,19 @@ void Folders::Create() const {
     if (!platform::DirectoryExists(platform::ExcludeTrailingDelimiter(*folder)))
       throw pictaro::Exception(pictaro::Format("Cannot create directory %s", folder->c_str()));
   }
+}
+
+DataFolderLock::DataFolderLock(const std::string& dataDir) {
+  const std::string path = platform::JoinPath(dataDir, "Data/morvane.lock");
+  fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    close(fd_);
+    fd_ = -1;
+  }
+}
+
+DataFolderLock::~DataFolderLock() {
+  if (fd_ >= 0) close(fd_);
 }
 
 bool IsJobId(const std::string& id) {

@@ -39,6 +39,23 @@ struct Folders {
   void Create() const;
 };
 
+// The data folder's own lock, D/Data/morvane.lock, held while the object lives.
+// The window class is announced in a runtime folder that another copy of the
+// program may not share; this lock keeps two copies from fetching the same
+// jobs into the same partial files whatever their environment.
+class DataFolderLock {
+ public:
+  explicit DataFolderLock(const std::string& dataDir);
+  ~DataFolderLock();
+  DataFolderLock(const DataFolderLock&) = delete;
+  DataFolderLock& operator=(const DataFolderLock&) = delete;
+  // False when another live process holds it (or it cannot be made).
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
 // A job identifier taken from a file name: plain letters, digits, '-' and '_'
 // only, since it names files in three folders.
 bool IsJobId(const std::string& id);

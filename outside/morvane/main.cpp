@@ -76,6 +76,11 @@ int RunDownloader(const Settings& settings) {
     return 1;
   }
   Folders(settings.DataDir).Create();
+  const DataFolderLock dataFolder(settings.DataDir);
+  if (!dataFolder.Held()) {
+    std::cerr << "Net Morvane is already running on " << settings.DataDir << "\n";
+    return 1;
+  }
   // Registering may wait for another program's registry lock; until the stop
   // signals are taken over, they end the program at once.
   Register(settings.DataDir);

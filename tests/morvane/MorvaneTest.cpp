@@ -410,6 +410,32 @@ TEST(Morvane, HeldRegistryLockNeverFreezesTheStart) {
   }
 }
 
+// The window class is announced in a runtime folder that another copy may not
+// share; the data folder is locked as well, so two copies never fetch the
+// same jobs into the same partial files.
+TEST(Morvane, SecondCopyOnTheSameDataFolderStops) {
+  Morvane nm;
+  nm.Start(kQuickOptions);
+  ASSERT_TRUE(Morvane::WaitFor([] { return platform::FindWindow("TBasket"); }));
+  const std::string runtime = getenv("XDG_RUNTIME_DIR");
+  const std::string otherRuntime = nm.Folder("other-run");
+  for (const char* other : {otherRuntime.c_str(), static_cast<const char*>(nullptr)}) {
+    if (other) {
+      setenv("XDG_RUNTIME_DIR", other, 1);
+    } else {
+      unsetenv("XDG_RUNTIME_DIR");
+    }
+    std::string output;
+    EXPECT_EQ(nm.RunToEnd({"--exit-when-idle"}, &output), 1) << output;
+    EXPECT_NE(output.find("already running"), std::string::npos) << output;
+  }
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  nm.Signal(SIGTERM);
+  EXPECT_EQ(nm.Wait(), 0);
+  // Once the first copy has stopped, the folder is free again.
+  EXPECT_EQ(nm.RunToEnd({"--exit-when-idle"}), 0);
+}
+
 // The other side of the boundary: the program that submits jobs finds this one
 // through the registry, and its jobs are fetched, delivered and deleted.
 TEST(Morvane, ServesTheSubmittingProgramsJobs) {
