@@ -3,17 +3,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <random>
 
 namespace pictaro::platform {
 
@@ -57,22 +56,6 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Creates a hidden temporary file beside path, with the mode a new file gets
-// (0666 less the umask), and puts its name in temp.
-int CreateTemporaryFile(const std::string& path, std::string& temp) {
-  static std::atomic<std::uint64_t> counter{std::random_device()()};
-  const std::string prefix = ExtractFilePath(path) + "." + ExtractFileName(path) + ".";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, "%012llx",
-                  static_cast<unsigned long long>(counter.fetch_add(1) & 0xFFFFFFFFFFFFull));
-    temp = prefix + suffix;
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
 // Puts a written temporary file in place of path. A plain rename over an
 // existing file makes ext4 flush the new file's data first (milliseconds per
 // write); when durability is not asked for, exchanging the two names and
@@ -81,7 +64,8 @@ bool MoveIntoPlace(const std::string& temp, const std::string& path, bool durabl
   struct stat target {};
   const bool replacesFile = lstat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode);
   if (!durable && replacesFile &&
-      syscall(SYS_renameat2, AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+      syscall(SYS_renameat2, AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) ==
+          0) {
     unlink(temp.c_str());  // now the previous version
     return true;
   }
@@ -89,6 +73,21 @@ bool MoveIntoPlace(const std::string& temp, const std::string& path, bool durabl
 }
 
 }  // namespace
+
+int CreateTemporaryFile(const std::string& path, std::string& temp) {
+  const std::string prefix = ExtractFilePath(path) + "." + ExtractFileName(path) + ".";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::uint64_t random = 0;
+    if (getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, "%012llx",
+                  static_cast<unsigned long long>(random & 0xFFFFFFFFFFFFull));
+    temp = prefix + suffix;
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
 
 std::string ExecutablePath() {
   char buffer[PATH_MAX];

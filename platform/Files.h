@@ -55,6 +55,12 @@ bool DeleteFileIfExists(const std::string& path);
 // (errno EEXIST) or the rename fails.
 [[nodiscard]] bool RenameNoReplace(const std::string& from, const std::string& to);
 
+// Creates a new hidden file beside path for writing, ".NAME." and a random
+// suffix that nobody can predict, with the mode a new file gets (0666 less the
+// umask); its name goes to temp. An entry already there is never followed or
+// reused. -1 (errno set) on failure.
+int CreateTemporaryFile(const std::string& path, std::string& temp);
+
 // Writes the whole file atomically: a hidden temporary file in the same folder,
 // written and closed (and synced to disk when durable is true), then renamed over
 // the target. On any failure the previous file is untouched, the temporary file

@@ -42,13 +42,36 @@ std::string PlainExtensionOf(const std::string& url) {
   return ext;
 }
 
-// Copies a file across file systems into a hidden file of the target folder,
-// so that the final step is still one rename there.
-bool CopyIntoFolder(const std::string& from, const std::string& hiddenTarget) {
-  std::error_code error;
-  std::filesystem::copy_file(from, hiddenTarget, std::filesystem::copy_options::overwrite_existing,
-                             error);
-  return !error;
+// Copies a file across file systems into a new hidden file of the target
+// folder, under a name nobody can predict, so that the final step is still one
+// rename there. Empty when it cannot; nothing is left behind then.
+std::string CopyIntoFolder(const std::string& from, const std::string& target) {
+  std::string temp;
+  const int out = platform::CreateTemporaryFile(target, temp);
+  if (out < 0) return {};
+  const int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  bool copied = in >= 0;
+  char buffer[1 << 16];
+  while (copied) {
+    const ssize_t n = read(in, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      copied = errno == EINTR;
+      continue;
+    }
+    for (ssize_t done = 0; copied && done < n;) {
+      const ssize_t written = write(out, buffer + done, static_cast<size_t>(n - done));
+      if (written > 0) done += written;
+      copied = written > 0 || errno == EINTR;
+    }
+  }
+  const int saved = errno;
+  if (in >= 0) close(in);
+  copied = close(out) == 0 && copied;
+  if (copied) return temp;
+  unlink(temp.c_str());
+  errno = saved;
+  return {};
 }
 
 }  // namespace
@@ -97,8 +120,11 @@ Delivered Deliver(const std::string& partialFile, const std::string& folder,
     }
     if (errno == EXDEV && source == partialFile) {
       // Another file system: copy next to the target first, then rename there.
-      source = dir + "." + name + ".morvane-part";
-      if (!CopyIntoFolder(partialFile, source)) break;
+      source = CopyIntoFolder(partialFile, dir + name);
+      if (source.empty()) {
+        source = partialFile;
+        break;
+      }
       platform::DeleteFileIfExists(partialFile);
       --n;
       continue;

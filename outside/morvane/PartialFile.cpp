@@ -13,13 +13,24 @@ PartialFile::~PartialFile() {
 }
 
 bool PartialFile::Open(const std::string& path, bool resume) {
-  const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (resume ? 0 : O_TRUNC);
-  fd_ = open(path.c_str(), flags, 0644);
-  if (fd_ < 0) return false;
-  struct stat info {};
-  if (fstat(fd_, &info) != 0) return false;
-  size_ = static_cast<std::uint64_t>(info.st_size);
-  return true;
+  size_ = 0;
+  if (resume) {
+    // Only a plain file of this user's, with no other name: a link planted in
+    // its place, or another file's second name, is never written to.
+    fd_ = open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    if (fd_ >= 0 && fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+        info.st_nlink == 1) {
+      size_ = static_cast<std::uint64_t>(info.st_size);
+      return true;
+    }
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+  // Afresh: whatever holds the name goes, and a new file takes it.
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+  fd_ = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  return fd_ >= 0;
 }
 
 bool PartialFile::Append(const char* data, size_t length) {

@@ -13,8 +13,10 @@ class PartialFile {
   PartialFile(const PartialFile&) = delete;
   PartialFile& operator=(const PartialFile&) = delete;
 
-  // Opens the file, keeping what it holds when resume is true and emptying it
-  // otherwise. False (errno set) when it cannot be opened.
+  // Opens the file, keeping what it holds when resume is true and it is a
+  // plain file of this user's with no other name; otherwise a new, empty file
+  // replaces whatever is at path (a link there is never followed). False
+  // (errno set) when it cannot be opened.
   [[nodiscard]] bool Open(const std::string& path, bool resume);
   // The bytes in the file so far.
   std::uint64_t Size() const { return size_; }

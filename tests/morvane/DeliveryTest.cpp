@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "outside/morvane/Delivery.h"
 #include "platform/Files.h"
@@ -72,6 +74,39 @@ TEST(MorvaneDelivery, RefusesAMissingFolderOrAFileInItsPlace) {
     EXPECT_FALSE(delivered.Error.empty());
   }
   EXPECT_EQ(ReadBytes(dir / "part"), "new");
+}
+
+// A folder on another file system than the temporary folder, or empty.
+std::string OtherFileSystemFolder(const TempDir& dir) {
+  struct stat here {};
+  struct stat shm {};
+  if (stat(dir.Path().c_str(), &here) != 0 || stat("/dev/shm", &shm) != 0 ||
+      here.st_dev == shm.st_dev)
+    return {};
+  std::string pattern = "/dev/shm/pictaro-test-XXXXXX";
+  return mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+// Delivering into a folder on another file system goes through a copy there:
+// a link planted where the copy may go is never written through.
+TEST(MorvaneDelivery, CopyToAnotherFileSystemFollowsNoPlantedLink) {
+  TempDir dir;
+  const std::string folder = OtherFileSystemFolder(dir);
+  if (folder.empty()) GTEST_SKIP() << "needs /dev/shm on another file system than " << dir.Path();
+  WriteBytes(dir / "victim", "precious");
+  // The names a copy took or could take: the old fixed one, and some hidden ones.
+  for (const std::string& name : {std::string(".x.jpg.morvane-part"), std::string(".x.jpg")})
+    ASSERT_EQ(symlink((dir / "victim").c_str(), (folder + "/" + name).c_str()), 0);
+  WriteBytes(dir / "part", "new");
+  const Delivered delivered = Deliver(dir / "part", folder + "/", "x.jpg");
+  ASSERT_TRUE(delivered.Ok) << delivered.Error;
+  EXPECT_EQ(delivered.Path, folder + "/x.jpg");
+  EXPECT_EQ(ReadBytes(folder + "/x.jpg"), "new");
+  EXPECT_EQ(ReadBytes(dir / "victim"), "precious");
+  EXPECT_FALSE(platform::FileExists(dir / "part"));
+  EXPECT_EQ(pictaro::test::EveryEntry(folder),
+            (std::vector<std::string>{".x.jpg", ".x.jpg.morvane-part", "x.jpg"}));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -174,6 +174,44 @@ TEST(Morvane, JobFilesThatCannotBeReadWholeFail) {
   EXPECT_EQ(FilesIn(folder), std::vector<std::string>{});
 }
 
+// A link planted at a job's partial file is never written through: a new job
+// replaces whatever is there, a resumed one resumes only a plain file of its own.
+TEST(Morvane, PartialFileFollowsNoPlantedLink) {
+  Site site;
+  Morvane nm;
+  const std::string folder = nm.Folder("pictures");
+  const std::string victims = nm.Folder("victims");
+  const struct {
+    const char* what;
+    int state;
+    bool hardLink;
+  } cases[] = {
+      {"new job, symbolic link", 2, false},
+      {"resumed job, symbolic link", 3, false},
+      {"new job, hard link", 2, true},
+      {"resumed job, hard link", 3, true},
+  };
+  std::vector<std::string> ids;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string victim = victims + std::to_string(i);
+    Write(victim, "precious");
+    const std::string id =
+        nm.Submit({site.Url("/pic.jpg"), std::to_string(i) + ".jpg", folder, ""});
+    platform::IniFile(nm.StateFile(id)).WriteInteger("STATE", "State", cases[i].state);
+    const int linked = cases[i].hardLink ? link(victim.c_str(), nm.PartialFile(id).c_str())
+                                         : symlink(victim.c_str(), nm.PartialFile(id).c_str());
+    ASSERT_EQ(linked, 0) << cases[i].what;
+    ids.push_back(id);
+  }
+  nm.Start(kQuickOptions);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(nm.WaitFinished(ids[i]), 8) << Read(nm.LogFile(ids[i]));
+    EXPECT_TRUE(SameBytes(Read(victims + std::to_string(i)), "precious"));
+    EXPECT_TRUE(SameBytes(Read(folder + std::to_string(i) + ".jpg"), Bytes(100000, 'p')));
+  }
+}
+
 TEST(Morvane, SameNameNeverReplacesAFile) {
   Site site;
   Morvane nm;
