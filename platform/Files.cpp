@@ -199,6 +199,37 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, bool durab
   return true;
 }
 
+namespace {
+
+// Exchanges the names of a written temporary file and an existing file, so the
+// temporary name holds the previous version. A file system that cannot
+// exchange names gets a check and a plain rename, which a deletion in between
+// can slip past.
+bool ExchangeWithExisting(const std::string& temp, const std::string& path, std::string& previous) {
+  if (syscall(SYS_renameat2, AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) ==
+      0) {
+    if (!ReadWholeFile(temp, previous)) previous.clear();
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (!ReadWholeFile(path, previous)) return false;
+  return rename(temp.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace
+
+bool ReplaceExistingFile(const std::string& path, std::string_view bytes, std::string& previous) {
+  std::string temp;
+  FdGuard fd(CreateTemporaryFile(path, temp));
+  if (fd.Get() < 0) return false;
+  const bool written = WriteAll(fd.Get(), bytes);
+  const bool replaced = fd.Close() && written && ExchangeWithExisting(temp, path, previous);
+  const int saved = errno;
+  unlink(temp.c_str());
+  errno = saved;
+  return replaced;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& out, std::uint64_t maxBytes) {
   // Non-blocking open, so a named pipe in place of a file cannot stall the reader.
   FdGuard fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));

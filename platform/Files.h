@@ -68,6 +68,13 @@ int CreateTemporaryFile(const std::string& path, std::string& temp);
 [[nodiscard]] bool WriteFileAtomic(const std::string& path, std::string_view bytes,
                                    bool durable = false);
 
+// Puts bytes in place of an existing file in one exchange of names and hands
+// back the bytes that file held. The file is never created: when it is gone
+// (another program deleted it) the result is false with errno ENOENT, and
+// nothing is left behind. False (errno set) too when it cannot be written.
+[[nodiscard]] bool ReplaceExistingFile(const std::string& path, std::string_view bytes,
+                                       std::string& previous);
+
 // Reads a whole regular file of at most maxBytes. False (errno set; EFBIG when
 // larger, EISDIR or EINVAL when it is not a regular file) when it cannot be read.
 [[nodiscard]] bool ReadWholeFile(const std::string& path, std::string& out,

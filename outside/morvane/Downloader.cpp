@@ -128,7 +128,7 @@ void Downloader::Rescan() {
 // A job being fetched whose state file went, or was set to "cancelled".
 void Downloader::CheckWithdrawn(const std::string& id) {
   if (!platform::FileExists(folders_.StateFile(id))) return Cancel(id, true);
-  if (StateFile(folders_, id).State() == kStateCancelled) {
+  if (ReadState(folders_, id).State == kStateCancelled) {
     settled_.insert(id);
     Cancel(id, false);
   }
@@ -138,52 +138,61 @@ void Downloader::CheckWithdrawn(const std::string& id) {
 // earlier run ended.
 void Downloader::Consider(const std::string& id) {
   if (settled_.count(id) || engine_.Has(id)) return;
-  StateFile state(folders_, id);
-  if (state.State() == kStateCancelled || state.State() == kStateFailed ||
-      state.State() == kStateDone) {
+  const JobState state = ReadState(folders_, id);
+  if (state.State == kStateCancelled || state.State == kStateFailed || state.State == kStateDone) {
     settled_.insert(id);
     return;
   }
-  if (state.State() != kStateQueued && state.State() != kStateFetching) return;
+  if (state.State != kStateQueued && state.State != kStateFetching) return;
   const JobFile file = ReadJobFile(folders_, id);
   if (file.Status == JobFile::Kind::Incomplete) return;
   try {
     if (file.Status == JobFile::Kind::Unreadable) {
       Job unknown;
       unknown.Id = id;
-      return Fail(unknown, state, file.Error);
+      return Fail(unknown, file.Error);
     }
-    Take(file.Task, std::move(state));
+    Take(file.Task, state);
   } catch (const pictaro::Exception& error) {
     ReportError(id, error);  // not taken; the next rescan tries again
   }
 }
 
-void Downloader::Take(const Job& job, StateFile state) {
-  if (!IsWebAddress(job.Url)) return Fail(job, state, "Only http and https addresses are fetched");
-  if (HasControlBytes(job.Url)) return Fail(job, state, "The address holds control bytes");
+void Downloader::Take(const Job& job, const JobState& state) {
+  if (!IsWebAddress(job.Url)) return Fail(job, "Only http and https addresses are fetched");
+  if (HasControlBytes(job.Url)) return Fail(job, "The address holds control bytes");
   if (SafeLocalName(job.LocalFile, job.Id, job.Url).empty())
-    return Fail(job, state, "LocalFile holds control characters");
+    return Fail(job, "LocalFile holds control characters");
   if (!IsFolder(job.LocalFolder))
-    return Fail(job, state, "LocalFolder is not an existing folder's full path");
+    return Fail(job, "LocalFolder is not an existing folder's full path");
   // Bytes left in a partial file are this job's only when a run was fetching it.
-  const bool resume = state.State() == kStateFetching;
-  if (!resume) state.Write(kStateFetching);
-  states_.insert_or_assign(job.Id, std::move(state));
+  const bool resume = state.State == kStateFetching;
+  if (!resume) {
+    const std::string noValidator;
+    switch (ChangeState(folders_, job.Id, kStateFetching, {kStateQueued}, &noValidator)) {
+      case StateChange::Made:
+        break;
+      case StateChange::Gone:
+        return;  // withdrawn before it started
+      case StateChange::Refused:
+        settled_.insert(job.Id);  // cancelled before it started
+        return;
+    }
+  }
   engine_.Add(job, folders_.PartialFile(job.Id), resume);
 }
 
 void Downloader::Finish(const TransferResult& result) {
   const Job& job = result.Task;
   const std::string partial = folders_.PartialFile(job.Id);
-  // The job was withdrawn while its last bytes arrived.
+  // Withdrawn or cancelled while its last bytes arrived.
   if (!platform::FileExists(folders_.JobFile(job.Id)) ||
-      !platform::FileExists(folders_.StateFile(job.Id))) {
-    Cancel(job.Id, true);
-    return;
+      !platform::FileExists(folders_.StateFile(job.Id)))
+    return Cancel(job.Id, true);
+  if (ReadState(folders_, job.Id).State == kStateCancelled) {
+    settled_.insert(job.Id);
+    return Cancel(job.Id, false);
   }
-  const auto stateNode = states_.extract(job.Id);
-  StateFile state = stateNode ? stateNode.mapped() : StateFile(folders_, job.Id);
   std::string error = result.Error;
   std::string delivered;
   if (result.Ok) {
@@ -192,22 +201,31 @@ void Downloader::Finish(const TransferResult& result) {
     delivered = done.Path;
     error = done.Error;
   }
+  if (!error.empty()) platform::DeleteFileIfExists(partial);
+  // The job may have been withdrawn or cancelled while it was delivered: then
+  // the file is taken back and the state stays as the other program left it.
+  const int state = error.empty() ? kStateDone : kStateFailed;
+  const StateChange change = ChangeState(folders_, job.Id, state, {kStateFetching});
   settled_.insert(job.Id);
-  if (!error.empty()) {
-    platform::DeleteFileIfExists(partial);
-    state.Write(kStateFailed);
-    Record(job.Id, "failed " + job.Url + " (" + Outcome(result) + "): " + error);
-    return;
+  if (change != StateChange::Made) {
+    if (!delivered.empty()) platform::DeleteFileIfExists(delivered);
+    return Cancel(job.Id, change == StateChange::Gone);
   }
-  state.Write(kStateDone);
-  Record(job.Id, "done " + job.Url + " (" + Outcome(result) + ") -> " + delivered);
+  if (!error.empty()) {
+    Record(job.Id, "failed " + job.Url + " (" + Outcome(result) + "): " + error);
+  } else {
+    Record(job.Id, "done " + job.Url + " (" + Outcome(result) + ") -> " + delivered);
+  }
 }
 
-void Downloader::Fail(const Job& job, StateFile& state, const std::string& error) {
+void Downloader::Fail(const Job& job, const std::string& error) {
   settled_.insert(job.Id);
   platform::DeleteFileIfExists(folders_.PartialFile(job.Id));
-  state.Write(kStateFailed);
-  Record(job.Id, "failed " + (job.Url.empty() ? std::string() : job.Url + ": ") + error);
+  const StateChange change =
+      ChangeState(folders_, job.Id, kStateFailed, {kStateQueued, kStateFetching});
+  if (change == StateChange::Gone) return Cancel(job.Id, true);
+  if (change == StateChange::Made)
+    Record(job.Id, "failed " + (job.Url.empty() ? std::string() : job.Url + ": ") + error);
 }
 
 // Stops a job. When its files were removed (the submitting program withdrew
@@ -215,7 +233,6 @@ void Downloader::Fail(const Job& job, StateFile& state, const std::string& error
 // through its state keeps state and log.
 void Downloader::Cancel(const std::string& id, bool filesRemoved) {
   engine_.Cancel(id);
-  states_.erase(id);
   platform::DeleteFileIfExists(folders_.PartialFile(id));
   if (filesRemoved) {
     platform::DeleteFileIfExists(folders_.LogFile(id));
@@ -260,14 +277,20 @@ void Downloader::ReportError(const std::string& id, const pictaro::Exception& er
 }
 
 void Downloader::Record(const std::string& id, const std::string& line) const {
-  out_ << id << " " << line << std::endl;
+  // The log first, so whoever reads the line on standard output finds the log
+  // written. The submitting program deletes a job's state file before its log:
+  // a state file gone once the log is written means the log may have come after
+  // that deletion, and it goes too.
   const std::string text = Now() + " " + line + "\n";
-  const int fd =
-      open(folders_.LogFile(id).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  // The log is for a person watching; a short write loses only log text.
-  if (write(fd, text.data(), text.size()) < 0) errno = 0;
-  close(fd);
+  const std::string log = folders_.LogFile(id);
+  const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd >= 0) {
+    // The log is for a person watching; a short write loses only log text.
+    if (write(fd, text.data(), text.size()) < 0) errno = 0;
+    close(fd);
+    if (!platform::FileExists(folders_.StateFile(id))) platform::DeleteFileIfExists(log);
+  }
+  out_ << id << " " << line << std::endl;
 }
 
 }  // namespace morvane

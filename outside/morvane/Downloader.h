@@ -6,7 +6,6 @@
 #pragma once
 
 #include <iosfwd>
-#include <map>
 #include <set>
 #include <string>
 
@@ -31,9 +30,9 @@ class Downloader {
  private:
   void Rescan();
   void Consider(const std::string& id);
-  void Take(const Job& job, StateFile state);
+  void Take(const Job& job, const JobState& state);
   void Finish(const TransferResult& result);
-  void Fail(const Job& job, StateFile& state, const std::string& error);
+  void Fail(const Job& job, const std::string& error);
   void Cancel(const std::string& id, bool filesRemoved);
   void ReadFolderEvents();
   void OnJobFileEvent(const std::string& id, bool removed);
@@ -48,8 +47,7 @@ class Downloader {
   Folders folders_;
   std::ostream& out_;
   TransferEngine engine_;
-  std::set<std::string> settled_;            // jobs seen in a final state
-  std::map<std::string, StateFile> states_;  // of the jobs taken
+  std::set<std::string> settled_;  // jobs seen in a final state
   int inotify_ = -1;
 };
 

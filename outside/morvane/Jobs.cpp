@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -180,19 +181,56 @@ std::vector<std::string> ListJobIds(const Folders& folders) {
   return ids;
 }
 
-StateFile::StateFile(const Folders& folders, const std::string& id) : path_(folders.StateFile(id)) {
-  std::string bytes;
-  if (!platform::ReadWholeFile(path_, bytes, kStateFileMax)) return;
-  text_ = platform::ProfileText::Parse(bytes);
-  state_ =
-      platform::ParseProfileInteger(text_.Find("STATE", "State").value_or("")).value_or(kStateNone);
+namespace {
+
+JobState StateOf(const platform::ProfileText& text) {
+  JobState state;
+  state.State =
+      platform::ParseProfileInteger(text.Find("STATE", "State").value_or("")).value_or(kStateNone);
+  state.IfRange = text.Find("RESUME", "IfRange").value_or("");
+  return state;
 }
 
-void StateFile::Write(int state) {
-  text_.Set("STATE", "State", std::to_string(state));
-  if (!platform::WriteFileAtomic(path_, text_.Format()))
-    throw pictaro::Exception(pictaro::Format("Unable to write to %s", path_.c_str()));
-  state_ = state;
+}  // namespace
+
+JobState ReadState(const Folders& folders, const std::string& id) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(folders.StateFile(id), bytes, kStateFileMax)) return {};
+  return StateOf(platform::ProfileText::Parse(bytes));
+}
+
+StateChange ChangeState(const Folders& folders, const std::string& id, int state,
+                        std::initializer_list<int> allowed, const std::string* ifRange) {
+  const std::string path = folders.StateFile(id);
+  const auto fail = [&] {
+    throw pictaro::Exception(pictaro::Format("Unable to write to %s", path.c_str()));
+  };
+  std::string bytes;
+  if (!platform::ReadWholeFile(path, bytes, kStateFileMax)) {
+    if (errno == ENOENT) return StateChange::Gone;
+    fail();
+  }
+  platform::ProfileText text = platform::ProfileText::Parse(bytes);
+  const auto isAllowed = [&](int current) {
+    return std::find(allowed.begin(), allowed.end(), current) != allowed.end();
+  };
+  if (!isAllowed(StateOf(text).State)) return StateChange::Refused;
+  text.Set("STATE", "State", std::to_string(state));
+  if (ifRange) text.Set("RESUME", "IfRange", *ifRange);
+  // The file may have changed since it was read: the exchange hands back what
+  // it held at that instant, and a state that may not be replaced is put back.
+  std::string previous;
+  if (!platform::ReplaceExistingFile(path, text.Format(), previous)) {
+    if (errno == ENOENT) return StateChange::Gone;
+    fail();
+  }
+  if (isAllowed(StateOf(platform::ProfileText::Parse(previous)).State)) return StateChange::Made;
+  std::string ours;
+  if (!platform::ReplaceExistingFile(path, previous, ours)) {
+    if (errno == ENOENT) return StateChange::Gone;
+    fail();
+  }
+  return StateChange::Refused;
 }
 
 }  // namespace morvane

@@ -6,16 +6,15 @@
 //   D/Data/Partial/<JobId>.nmp  the bytes received so far
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/ProfileText.h"
-
 namespace morvane {
 
 // The values of section STATE, key State.
-enum JobState : int {
+enum JobStateValue : int {
   kStateQueued = 2,  // written by the program that submits the job
   kStateFetching = 3,
   kStateCancelled = 6,
@@ -88,23 +87,30 @@ JobFile ReadJobFile(const Folders& folders, const std::string& id);
 // The jobs whose job files are in the jobs folder, in no particular order.
 std::vector<std::string> ListJobIds(const Folders& folders);
 
-// A job's state file, read once and then rewritten with each new state through
-// the profile layer's text model, so other lines of the file are kept and the
-// file is not read again for every change.
-class StateFile {
- public:
-  StateFile(const Folders& folders, const std::string& id);
-
-  // The "State" value: decimal, or hexadecimal after "0x"; kStateNone for a
-  // missing file or anything else.
-  int State() const { return state_; }
-  // One atomic rewrite; fails with "Unable to write to %s".
-  void Write(int state);
-
- private:
-  std::string path_;
-  pictaro::platform::ProfileText text_;
-  int state_ = kStateNone;
+// A job's state file: section STATE, key State, and for a transfer that may
+// resume, the validator of its first response (section RESUME, key IfRange).
+// The submitting program creates the file and may delete it, with the job's
+// other files, at any moment; this program reads it afresh each time and only
+// ever replaces it, never creates it, so a withdrawn job leaves nothing behind.
+struct JobState {
+  int State = kStateNone;  // decimal, or hexadecimal after "0x"; none for anything else
+  std::string IfRange;     // empty: none kept
 };
+
+// The state file as it is now; kStateNone when it is missing or unreadable.
+JobState ReadState(const Folders& folders, const std::string& id);
+
+enum class StateChange {
+  Made,     // the file now holds the new state
+  Gone,     // the file has gone: the job was withdrawn
+  Refused,  // it held another state than those allowed (a cancel came first)
+};
+
+// Sets the state (and the validator, when ifRange is given), other lines kept,
+// in one exchange of names with the file as it is now, provided it still
+// exists and holds one of the states allowed; otherwise it stays as it is.
+// Fails with "Unable to write to %s".
+StateChange ChangeState(const Folders& folders, const std::string& id, int state,
+                        std::initializer_list<int> allowed, const std::string* ifRange = nullptr);
 
 }  // namespace morvane

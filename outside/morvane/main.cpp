@@ -31,7 +31,7 @@ int ShowStatus(const Settings& settings) {
   std::vector<std::string> ids = ListJobIds(folders);
   std::sort(ids.begin(), ids.end());
   for (const std::string& id : ids) {
-    const int state = StateFile(folders, id).State();
+    const int state = ReadState(folders, id).State;
     const JobFile file = ReadJobFile(folders, id);
     const std::string what = file.Status == JobFile::Kind::Complete     ? file.Task.Url
                              : file.Status == JobFile::Kind::Unreadable ? "(" + file.Error + ")"
@@ -48,13 +48,17 @@ int CancelJob(const Settings& settings) {
     std::cerr << "No job " << id << "\n";
     return 1;
   }
-  StateFile state(folders, id);
-  if (state.State() != kStateQueued && state.State() != kStateFetching) {
-    std::cerr << "No job " << id << " waiting or being fetched\n";
-    return 1;
+  switch (ChangeState(folders, id, kStateCancelled, {kStateQueued, kStateFetching})) {
+    case StateChange::Made:
+      return 0;
+    case StateChange::Gone:
+      std::cerr << "No job " << id << "\n";
+      return 1;
+    case StateChange::Refused:
+      std::cerr << "No job " << id << " waiting or being fetched\n";
+      return 1;
   }
-  state.Write(kStateCancelled);
-  return 0;
+  return 1;
 }
 
 // Blocks the stop signals so that they arrive through a descriptor the main

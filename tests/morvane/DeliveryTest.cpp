@@ -6,6 +6,7 @@
 #include "platform/Files.h"
 #include "tests/FileBytes.h"
 #include "tests/TempDir.h"
+#include "tests/morvane/Harness.h"
 
 namespace morvane {
 namespace {
@@ -76,23 +77,13 @@ TEST(MorvaneDelivery, RefusesAMissingFolderOrAFileInItsPlace) {
   EXPECT_EQ(ReadBytes(dir / "part"), "new");
 }
 
-// A folder on another file system than the temporary folder, or empty.
-std::string OtherFileSystemFolder(const TempDir& dir) {
-  struct stat here {};
-  struct stat shm {};
-  if (stat(dir.Path().c_str(), &here) != 0 || stat("/dev/shm", &shm) != 0 ||
-      here.st_dev == shm.st_dev)
-    return {};
-  std::string pattern = "/dev/shm/pictaro-test-XXXXXX";
-  return mkdtemp(pattern.data()) ? pattern : std::string();
-}
-
 // Delivering into a folder on another file system goes through a copy there:
 // a link planted where the copy may go is never written through.
 TEST(MorvaneDelivery, CopyToAnotherFileSystemFollowsNoPlantedLink) {
   TempDir dir;
-  const std::string folder = OtherFileSystemFolder(dir);
-  if (folder.empty()) GTEST_SKIP() << "needs /dev/shm on another file system than " << dir.Path();
+  const test::OtherFileSystemFolder other(dir.Path());
+  if (other.Path().empty()) GTEST_SKIP() << "needs /dev/shm on another file system than /tmp";
+  const std::string folder = platform::ExcludeTrailingDelimiter(other.Path());
   WriteBytes(dir / "victim", "precious");
   // The names a copy took or could take: the old fixed one, and some hidden ones.
   for (const std::string& name : {std::string(".x.jpg.morvane-part"), std::string(".x.jpg")})
@@ -106,7 +97,6 @@ TEST(MorvaneDelivery, CopyToAnotherFileSystemFollowsNoPlantedLink) {
   EXPECT_FALSE(platform::FileExists(dir / "part"));
   EXPECT_EQ(pictaro::test::EveryEntry(folder),
             (std::vector<std::string>{".x.jpg", ".x.jpg.morvane-part", "x.jpg"}));
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

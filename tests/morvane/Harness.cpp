@@ -84,6 +84,13 @@ Site::Site() {
     }
     res.set_content("any", "text/plain");
   });
+  server_.Get("/huge", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(kHugeSize, "image/jpeg",
+                             [](size_t, size_t length, httplib::DataSink& sink) {
+                               static const std::string chunk = Bytes(65536, 'h');
+                               return sink.write(chunk.data(), std::min(length, chunk.size()));
+                             });
+  });
   server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
     res.status = 404;
     res.set_content("not here", "text/plain");
@@ -227,6 +234,19 @@ int Morvane::RunToEnd(const std::vector<std::string>& options, std::string* outp
 
 void Morvane::Signal(int signal) { kill(pid_, signal); }
 
+void Morvane::Pause() {
+  kill(pid_, SIGSTOP);
+  const std::string statFile = "/proc/" + std::to_string(pid_) + "/stat";
+  WaitFor([&] {
+    std::string stat;
+    if (!platform::ReadWholeFile(statFile, stat)) return true;  // gone
+    const size_t name = stat.rfind(')');
+    return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] == 'T';
+  });
+}
+
+void Morvane::Resume() { kill(pid_, SIGCONT); }
+
 int Morvane::Wait(std::chrono::seconds deadline) {
   int status = 0;
   const bool ended = WaitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, deadline);
@@ -302,6 +322,20 @@ std::vector<std::string> FilesIn(const std::string& folder) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+OtherFileSystemFolder::OtherFileSystemFolder(const std::string& near) {
+  struct stat here {};
+  struct stat shm {};
+  if (stat(near.c_str(), &here) != 0 || stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev)
+    return;
+  std::string pattern = "/dev/shm/pictaro-test-XXXXXX";
+  if (mkdtemp(pattern.data())) path_ = pattern + "/";
+}
+
+OtherFileSystemFolder::~OtherFileSystemFolder() {
+  std::error_code ignored;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
 }
 
 }  // namespace morvane::test

@@ -45,6 +45,7 @@ class Site {
 
   static constexpr size_t kSlowSize = 512 * 1024;
   static constexpr size_t kBigSize = 2 * 1024 * 1024;
+  static constexpr size_t kHugeSize = 32 * 1024 * 1024;  // /huge: takes a while to copy
 
  private:
   httplib::Server server_;
@@ -91,6 +92,10 @@ class Morvane {
   // Runs the program to its end and returns its exit status and output.
   int RunToEnd(const std::vector<std::string>& options, std::string* output = nullptr);
   void Signal(int signal);
+  // Freezes the program (SIGSTOP) and returns once it is stopped; Resume lets
+  // it go on.
+  void Pause();
+  void Resume();
   // Waits for the program to end; its exit status, or -1 at the deadline.
   int Wait(std::chrono::seconds deadline = std::chrono::seconds(10));
   std::string Output() const;
@@ -118,5 +123,20 @@ class Morvane {
 };
 
 std::vector<std::string> FilesIn(const std::string& folder);
+
+// A fresh folder on another file system than the temporary folder (/dev/shm),
+// removed with the object; empty when there is none.
+class OtherFileSystemFolder {
+ public:
+  explicit OtherFileSystemFolder(const std::string& near);
+  ~OtherFileSystemFolder();
+  OtherFileSystemFolder(const OtherFileSystemFolder&) = delete;
+  OtherFileSystemFolder& operator=(const OtherFileSystemFolder&) = delete;
+  // With a trailing '/', or empty.
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 }  // namespace morvane::test

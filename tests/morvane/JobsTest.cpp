@@ -3,6 +3,7 @@
 #include "outside/morvane/Jobs.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
+#include "tests/FileBytes.h"
 #include "tests/TempDir.h"
 
 namespace morvane {
@@ -67,7 +68,7 @@ TEST(MorvaneJobs, TakesOnlyACompleteJobFileAndRefusesWhatNoWriterMakes) {
   }
 }
 
-TEST(MorvaneJobs, ReadsAndRewritesTheState) {
+TEST(MorvaneJobs, ReadsTheStateAfreshEachTime) {
   TempDir dir;
   const Folders folders(dir.Path());
   folders.Create();
@@ -81,18 +82,35 @@ TEST(MorvaneJobs, ReadsAndRewritesTheState) {
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(platform::WriteFileAtomic(folders.StateFile("J"), c.text));
-    EXPECT_EQ(StateFile(folders, "J").State(), c.state) << c.text;
+    EXPECT_EQ(ReadState(folders, "J").State, c.state) << c.text;
   }
-  EXPECT_EQ(StateFile(folders, "missing").State(), kStateNone);
+  EXPECT_EQ(ReadState(folders, "missing").State, kStateNone);
+}
 
-  ASSERT_TRUE(
-      platform::WriteFileAtomic(folders.StateFile("J"), "[STATE]\r\nState=2\r\nNote=kept\r\n"));
-  StateFile state(folders, "J");
-  state.Write(kStateFetching);
-  state.Write(kStateDone);
-  std::string text;
-  ASSERT_TRUE(platform::ReadWholeFile(folders.StateFile("J"), text));
-  EXPECT_EQ(text, "[STATE]\r\nState=8\r\nNote=kept\r\n");
+// A change is made only on the file as it is at that instant: never on a
+// deleted one, never over a state that may not be replaced.
+TEST(MorvaneJobs, ChangesTheStateOnlyOfAFileThatIsStillThere) {
+  TempDir dir;
+  const Folders folders(dir.Path());
+  folders.Create();
+  const std::string path = folders.StateFile("J");
+  ASSERT_TRUE(platform::WriteFileAtomic(path, "[STATE]\r\nState=2\r\nNote=kept\r\n"));
+  EXPECT_EQ(ChangeState(folders, "J", kStateFetching, {kStateQueued}), StateChange::Made);
+  const std::string validator = "\"abc\"";
+  EXPECT_EQ(ChangeState(folders, "J", kStateFetching, {kStateFetching}, &validator),
+            StateChange::Made);
+  EXPECT_EQ(ReadState(folders, "J").IfRange, validator);
+  EXPECT_EQ(ChangeState(folders, "J", kStateDone, {kStateFetching}), StateChange::Made);
+  EXPECT_EQ(pictaro::test::ReadBytes(path),
+            "[STATE]\r\nState=8\r\nNote=kept\r\n[RESUME]\r\nIfRange=\"abc\"\r\n");
+  // A cancel is never undone; a finished job is not cancelled.
+  EXPECT_EQ(ChangeState(folders, "J", kStateCancelled, {kStateQueued, kStateFetching}),
+            StateChange::Refused);
+  EXPECT_EQ(ReadState(folders, "J").State, kStateDone);
+  // A withdrawn job's state file is never made again.
+  platform::DeleteFileIfExists(path);
+  EXPECT_EQ(ChangeState(folders, "J", kStateDone, {kStateFetching}), StateChange::Gone);
+  EXPECT_EQ(pictaro::test::EveryEntry(folders.State), std::vector<std::string>{});
 }
 
 // The program that submits jobs reads the same file with the profile-string
@@ -105,7 +123,7 @@ TEST(MorvaneJobs, StateIsReadAsTheProfileRoutinesReadIntegers) {
                            "0xFFFFFFFF", "2147483648", "abc", "7.5", "1 2", ""}) {
     ASSERT_TRUE(platform::WriteFileAtomic(folders.StateFile("J"),
                                           std::string("[STATE]\r\nState=") + text + "\r\n"));
-    EXPECT_EQ(StateFile(folders, "J").State(),
+    EXPECT_EQ(ReadState(folders, "J").State,
               platform::IniFile(folders.StateFile("J")).ReadInteger("STATE", "State", kStateNone))
         << '"' << text << '"';
   }

@@ -1,6 +1,8 @@
 // The download manager run as a program, against a web site on 127.0.0.1.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 #include "platform/WindowClass.h"
+#include "tests/FileBytes.h"
 #include "tests/HiveLockHolder.h"
 #include "tests/morvane/Harness.h"
 
@@ -317,6 +320,67 @@ TEST(Morvane, WithdrawnJobIsCancelledAndLeavesNothing) {
     EXPECT_EQ(nm.Wait(), 0);
     EXPECT_EQ(FilesIn(folder), std::vector<std::string>{});
     EXPECT_EQ(FilesIn(nm.Dir() + "/Data/Partial"), std::vector<std::string>{});
+  }
+}
+
+// Waits until a hidden file is created in the watched folder: the copy a
+// delivery to another file system makes first. False after 20 seconds.
+bool HiddenFileCreated(int inotify) {
+  pollfd ready{inotify, POLLIN, 0};
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < end) {
+    if (poll(&ready, 1, 100) <= 0) continue;
+    alignas(inotify_event) char buffer[4096];
+    const ssize_t length = read(inotify, buffer, sizeof buffer);
+    for (ssize_t offset = 0; offset < length;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+      offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      if (event->len > 0 && event->name[0] == '.') return true;
+    }
+  }
+  return false;
+}
+
+// A job deleted or cancelled while its file is being delivered is not
+// delivered, and leaves nothing behind; a cancel is never undone. The program
+// is frozen in the middle of its delivery (a copy to another file system) while
+// the job is withdrawn.
+TEST(Morvane, JobWithdrawnOrCancelledDuringDeliveryLeavesNothing) {
+  Site site;
+  Morvane nm;
+  const OtherFileSystemFolder other(nm.Temp().Path());
+  if (other.Path().empty()) GTEST_SKIP() << "needs /dev/shm on another file system than /tmp";
+  nm.Start(kQuickOptions);
+  ASSERT_TRUE(Morvane::WaitFor([] { return platform::FindWindow("TBasket"); }));
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "deleted");
+    const int inotify = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(inotify_add_watch(inotify, other.Path().c_str(), IN_CREATE), 0);
+    const std::string id = nm.Submit({site.Url("/huge"), "huge.jpg", other.Path(), ""});
+    const bool caught = HiddenFileCreated(inotify);
+    close(inotify);
+    ASSERT_TRUE(caught) << nm.Output();
+    nm.Pause();
+    // Frozen before the delivery was recorded.
+    ASSERT_EQ(nm.State(id), 3) << "the delivery ended before the program was frozen";
+    if (cancel) {
+      EXPECT_EQ(nm.RunToEnd({"--cancel", id}), 0);
+    } else {
+      pictaro::DeleteJob(id);
+    }
+    nm.Resume();
+    EXPECT_TRUE(Morvane::WaitFor([&] {
+      return nm.Output().find(id + " cancelled") != std::string::npos;
+    })) << nm.Output();
+    EXPECT_EQ(nm.Output().find(id + " done"), std::string::npos) << nm.Output();
+    EXPECT_EQ(pictaro::test::EveryEntry(other.Path()), std::vector<std::string>{});
+    EXPECT_FALSE(platform::FileExists(nm.PartialFile(id)));
+    EXPECT_FALSE(platform::FileExists(nm.JobFile(id)) && !cancel);
+    EXPECT_EQ(platform::FileExists(nm.StateFile(id)), cancel);
+    EXPECT_EQ(platform::FileExists(nm.LogFile(id)), cancel);
+    if (cancel) {
+      EXPECT_EQ(nm.State(id), 6);
+    }
   }
 }
 

@@ -149,6 +149,19 @@ TEST(Files, FailedAtomicWriteKeepsThePreviousFile) {
   EXPECT_EQ(count, 2);
 }
 
+TEST(Files, ReplaceExistingFileNeverCreatesOne) {
+  TempDir dir;
+  WriteBytes(dir / "state", "old");
+  std::string previous;
+  ASSERT_TRUE(ReplaceExistingFile(dir / "state", "new", previous));
+  EXPECT_EQ(previous, "old");
+  EXPECT_EQ(ReadBytes(dir / "state"), "new");
+  // Deleted by another program: it stays deleted.
+  EXPECT_FALSE(ReplaceExistingFile(dir / "gone", "new", previous));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(test::EveryEntry(dir.Path()), std::vector<std::string>{"state"});
+}
+
 TEST(Files, ReadWholeFileHasACap) {
   TempDir dir;
   WriteBytes(dir / "f", std::string(100, 'a'));
