@@ -1,6 +1,7 @@
 #include "tests/morvane/Harness.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/Files.h"
@@ -219,22 +221,35 @@ std::vector<std::string> CommandLine(const std::string& dir,
 }  // namespace
 
 void Morvane::Start(const std::vector<std::string>& options) {
+  if (pid_ > 0) {  // still running after a failed wait
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
   pid_ = Spawn(CommandLine(Dir(), options), temp_ / "output.txt");
+  if (pid_ <= 0) ADD_FAILURE() << "cannot start " << MORVANE_EXE << ": " << std::strerror(errno);
 }
 
 int Morvane::RunToEnd(const std::vector<std::string>& options, std::string* output) {
   const std::string file = temp_ / "run-output.txt";
   std::filesystem::remove(file);
   const pid_t pid = Spawn(CommandLine(Dir(), options), file);
+  if (pid <= 0) {
+    ADD_FAILURE() << "cannot start " << MORVANE_EXE << ": " << std::strerror(errno);
+    return -1;
+  }
   int status = 0;
   waitpid(pid, &status, 0);
   if (output) *output = platform::ReadWholeFile(file, *output) ? *output : std::string();
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void Morvane::Signal(int signal) { kill(pid_, signal); }
+// Never kill(-1, ...), which would signal every process of the user.
+void Morvane::Signal(int signal) {
+  if (pid_ > 0) kill(pid_, signal);
+}
 
 void Morvane::Pause() {
+  if (pid_ <= 0) return;
   kill(pid_, SIGSTOP);
   const std::string statFile = "/proc/" + std::to_string(pid_) + "/stat";
   WaitFor([&] {
@@ -245,9 +260,10 @@ void Morvane::Pause() {
   });
 }
 
-void Morvane::Resume() { kill(pid_, SIGCONT); }
+void Morvane::Resume() { Signal(SIGCONT); }
 
 int Morvane::Wait(std::chrono::seconds deadline) {
+  if (pid_ <= 0) return -1;
   int status = 0;
   const bool ended = WaitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, deadline);
   if (!ended) return -1;

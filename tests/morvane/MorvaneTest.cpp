@@ -290,7 +290,8 @@ TEST(Morvane, WithdrawnJobIsCancelledAndLeavesNothing) {
     nm.Start({"--rescan-seconds", "1"});
     const std::string folder = nm.Folder("pictures");
     const std::string id = nm.Submit({site.Url("/stall"), "stall.jpg", folder, ""});
-    ASSERT_TRUE(Morvane::WaitFor([&] { return !site.RangesOf("/stall").empty(); }));
+    ASSERT_TRUE(Morvane::WaitFor([&] { return !site.RangesOf("/stall").empty(); }))
+        << "state " << nm.State(id) << ", output: " << nm.Output();
     EXPECT_TRUE(platform::FileExists(nm.PartialFile(id)));
     switch (way) {
       case Way::RemoveJobFile:
