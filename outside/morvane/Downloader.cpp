@@ -40,6 +40,8 @@ TransferLimits LimitsOf(const Settings& settings) {
   limits.MaxFileSize = settings.MaxFileSize;
   limits.ConnectTimeout = settings.ConnectTimeout;
   limits.StallSeconds = settings.StallSeconds;
+  limits.MinSpeed = settings.MinSpeed;
+  limits.MaxSeconds = settings.MaxSeconds;
   return limits;
 }
 

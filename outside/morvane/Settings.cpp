@@ -26,7 +26,9 @@ const char* const Usage =
     "  --per-host N         MaxPerHost      transfers to one host at the same time (2)\n"
     "  --max-size BYTES     MaxFileSize     largest file fetched (67108864)\n"
     "  --connect-timeout S  ConnectTimeout  seconds to connect (30)\n"
-    "  --stall-seconds S    StallSeconds    seconds without data before failing (60)\n"
+    "  --stall-seconds S    StallSeconds    span over which MinSpeed is kept (60)\n"
+    "  --min-speed BYTES    MinSpeed        bytes a second a transfer keeps up (1024)\n"
+    "  --max-seconds S      MaxSeconds      longest a transfer may take (1800)\n"
     "  --rescan-seconds S   RescanSeconds   folder rescan period (3)\n"
     "  --exit-when-idle     stop once no job is left to fetch\n"
     "D defaults to $MORVANE_HOME, else the executable's folder.\n";
@@ -64,6 +66,10 @@ const std::vector<NumberSetting>& NumberSettings() {
        [](Settings& s, std::uint64_t v) { s.ConnectTimeout = static_cast<int>(v); }},
       {"--stall-seconds", "StallSeconds", 1, 3600,
        [](Settings& s, std::uint64_t v) { s.StallSeconds = static_cast<int>(v); }},
+      {"--min-speed", "MinSpeed", 1, 1 << 30,
+       [](Settings& s, std::uint64_t v) { s.MinSpeed = static_cast<int>(v); }},
+      {"--max-seconds", "MaxSeconds", 1, 7 * 24 * 3600,
+       [](Settings& s, std::uint64_t v) { s.MaxSeconds = static_cast<int>(v); }},
       {"--rescan-seconds", "RescanSeconds", 1, 3600,
        [](Settings& s, std::uint64_t v) { s.RescanSeconds = static_cast<int>(v); }},
   };

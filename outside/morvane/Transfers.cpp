@@ -90,8 +90,12 @@ CURL* MakeEasy(Transfer& transfer, const TransferLimits& limits) {
   if (!job.UserAgent.empty()) Set(easy, CURLOPT_USERAGENT, job.UserAgent.c_str());
   if (!job.Referer.empty()) Set(easy, CURLOPT_REFERER, job.Referer.c_str());
   Set(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.ConnectTimeout));
-  Set(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  // A server that drips its bytes would hold a slot of its host for ever: a
+  // transfer slower than MinSpeed over StallSeconds fails, and so does any
+  // transfer that takes longer than MaxSeconds in all.
+  Set(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(limits.MinSpeed));
   Set(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.StallSeconds));
+  Set(easy, CURLOPT_TIMEOUT, static_cast<long>(limits.MaxSeconds));
   Set(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.MaxFileSize));
   Set(easy, CURLOPT_FAILONERROR, 1L);
   Set(easy, CURLOPT_NOSIGNAL, 1L);

@@ -24,6 +24,8 @@ struct TransferLimits {
   std::uint64_t MaxFileSize = std::uint64_t{64} << 20;
   int ConnectTimeout = 30;
   int StallSeconds = 60;
+  int MinSpeed = 1024;
+  int MaxSeconds = 1800;
 };
 
 struct TransferResult {

@@ -93,6 +93,14 @@ Site::Site() {
                                return sink.write(chunk.data(), std::min(length, chunk.size()));
                              });
   });
+  // 50 bytes every 100 ms, for as long as the client listens.
+  server_.Get("/drip", [this](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("image/jpeg", [this](size_t, httplib::DataSink& sink) {
+      if (stopping_) return false;
+      std::this_thread::sleep_for(100ms);
+      return sink.write(std::string(50, 'd').data(), 50);
+    });
+  });
   server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
     res.status = 404;
     res.set_content("not here", "text/plain");

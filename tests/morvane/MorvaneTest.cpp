@@ -215,6 +215,30 @@ TEST(Morvane, PartialFileFollowsNoPlantedLink) {
   }
 }
 
+// A server that drips its bytes cannot hold a slot for ever: the transfer
+// fails below the lowest speed, or past the longest time, with the reason.
+TEST(Morvane, DrippingServerFailsTheTransfer) {
+  const struct {
+    std::vector<std::string> options;
+    const char* reason;
+  } cases[] = {
+      {{"--stall-seconds", "1"}, "too slow"},  // the default lowest speed
+      {{"--min-speed", "100", "--stall-seconds", "1", "--max-seconds", "2"}, "timed out"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    Site site;
+    Morvane nm;
+    nm.Start(c.options);
+    const std::string folder = nm.Folder("pictures");
+    const std::string id = nm.Submit({site.Url("/drip"), "drip.jpg", folder, ""});
+    EXPECT_EQ(nm.WaitFinished(id), 7) << nm.Output();
+    EXPECT_NE(Read(nm.LogFile(id)).find(c.reason), std::string::npos) << Read(nm.LogFile(id));
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{});
+    EXPECT_FALSE(platform::FileExists(nm.PartialFile(id)));
+  }
+}
+
 TEST(Morvane, SameNameNeverReplacesAFile) {
   Site site;
   Morvane nm;
