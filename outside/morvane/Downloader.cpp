@@ -76,7 +76,12 @@ std::string Outcome(const TransferResult& result) {
 }  // namespace
 
 Downloader::Downloader(const Settings& settings, std::ostream& out)
-    : settings_(settings), folders_(settings.DataDir), out_(out), engine_(LimitsOf(settings)) {
+    : settings_(settings),
+      folders_(settings.DataDir),
+      out_(out),
+      engine_(LimitsOf(settings), [this](const std::string& id, const std::string& validator) {
+        return KeepValidator(id, validator);
+      }) {
   inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (inotify_ < 0) throw pictaro::Exception("Cannot watch the data folders");
   if (inotify_add_watch(inotify_, folders_.Jobs.c_str(), kJobsMask) < 0)
@@ -181,7 +186,19 @@ void Downloader::Take(const Job& job, const JobState& state) {
         return;
     }
   }
-  engine_.Add(job, folders_.PartialFile(job.Id), resume);
+  engine_.Add(job, folders_.PartialFile(job.Id), resume, state.IfRange);
+}
+
+// Kept in the state file before the first byte of the file is written; a job
+// withdrawn or cancelled meanwhile stops there.
+bool Downloader::KeepValidator(const std::string& id, const std::string& validator) {
+  try {
+    return ChangeState(folders_, id, kStateFetching, {kStateFetching}, &validator) ==
+           StateChange::Made;
+  } catch (const pictaro::Exception& error) {
+    ReportError(id, error);
+    return false;
+  }
 }
 
 void Downloader::Finish(const TransferResult& result) {

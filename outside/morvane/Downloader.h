@@ -32,6 +32,7 @@ class Downloader {
   void Consider(const std::string& id);
   void Take(const Job& job, const JobState& state);
   void Finish(const TransferResult& result);
+  bool KeepValidator(const std::string& id, const std::string& validator);
   void Fail(const Job& job, const std::string& error);
   void Cancel(const std::string& id, bool filesRemoved);
   void ReadFolderEvents();

@@ -8,6 +8,8 @@
 
 #include "outside/morvane/PartialFile.h"
 #include "platform/Exception.h"
+#include "platform/Profile.h"
+#include "platform/Text.h"
 
 namespace morvane {
 
@@ -38,7 +40,15 @@ struct Transfer {
   std::string PartialPath;
   std::string Host;
   bool Resume = false;
+  std::string IfRange;  // the validator the partial file's bytes came with
+  const ValidatorSink* KeepValidator = nullptr;
   CURL* Easy = nullptr;
+  curl_slist* Headers = nullptr;
+  // Of the response being received: its validators, and whether its first
+  // bytes have been announced.
+  std::string ETag;
+  std::string LastModified;
+  bool Announced = false;
   PartialFile File;
   std::uint64_t ResumeFrom = 0;  // bytes the file held when the transfer started
   std::uint64_t MaxFileSize = 0;
@@ -50,6 +60,14 @@ struct Transfer {
 
   ~Transfer() {
     if (Easy) curl_easy_cleanup(Easy);
+    curl_slist_free_all(Headers);
+  }
+
+  // What a later run may send as If-Range: a strong ETag, else the
+  // Last-Modified date; empty when there is neither (or it would not fit).
+  std::string Validator() const {
+    const std::string& validator = !ETag.empty() && !ETag.starts_with("W/") ? ETag : LastModified;
+    return validator.size() <= pictaro::platform::ProfileValueMax ? validator : std::string();
   }
 };
 
@@ -59,6 +77,16 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const size_t length = size * count;
   if (!transfer.WriteError.empty()) return 0;
+  // A file written from its first byte: its validator is kept before any byte
+  // of it, so that a later run resumes only the same version.
+  if (!transfer.Announced && transfer.File.Size() == 0) {
+    transfer.Announced = true;
+    if (transfer.KeepValidator &&
+        !(*transfer.KeepValidator)(transfer.Task.Id, transfer.Validator())) {
+      transfer.WriteError = "The job was withdrawn";
+      return 0;
+    }
+  }
   if (transfer.File.Size() + length > transfer.MaxFileSize) {
     transfer.OverCap = true;
     return 0;
@@ -68,6 +96,31 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     return 0;
   }
   return length;
+}
+
+std::string_view TrimHeaderValue(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// One header line: a status line starts a new response (a redirect's own
+// validators are not the file's).
+size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) {
+    transfer.ETag.clear();
+    transfer.LastModified.clear();
+    return line.size();
+  }
+  const size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return line.size();
+  const std::string_view name = line.substr(0, colon);
+  const std::string_view value = TrimHeaderValue(line.substr(colon + 1));
+  if (pictaro::EqualsIgnoringCase(name, "ETag")) transfer.ETag = value;
+  if (pictaro::EqualsIgnoringCase(name, "Last-Modified")) transfer.LastModified = value;
+  return line.size();
 }
 
 template <typename T>
@@ -102,9 +155,19 @@ CURL* MakeEasy(Transfer& transfer, const TransferLimits& limits) {
   Set(easy, CURLOPT_ERRORBUFFER, transfer.ErrorBuffer);
   Set(easy, CURLOPT_WRITEFUNCTION, WriteBody);
   Set(easy, CURLOPT_WRITEDATA, &transfer);
+  Set(easy, CURLOPT_HEADERFUNCTION, ReadHeader);
+  Set(easy, CURLOPT_HEADERDATA, &transfer);
   Set(easy, CURLOPT_PRIVATE, &transfer);
-  if (transfer.ResumeFrom > 0)
+  curl_slist_free_all(transfer.Headers);
+  transfer.Headers = nullptr;
+  if (transfer.ResumeFrom > 0) {
+    // The rest of the same file only: a server whose file changed answers
+    // with the whole new one.
     Set(easy, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(transfer.ResumeFrom));
+    transfer.Headers = curl_slist_append(nullptr, ("If-Range: " + transfer.IfRange).c_str());
+    if (!transfer.Headers) throw pictaro::Exception("libcurl: out of memory");
+    Set(easy, CURLOPT_HTTPHEADER, transfer.Headers);
+  }
   return easy;
 }
 
@@ -115,8 +178,8 @@ bool RangeRefused(CURLcode code, long status) { return code == CURLE_RANGE_ERROR
 
 }  // namespace
 
-TransferEngine::TransferEngine(const TransferLimits& limits)
-    : limits_(limits), multi_(curl_multi_init()) {
+TransferEngine::TransferEngine(const TransferLimits& limits, ValidatorSink keepValidator)
+    : limits_(limits), keepValidator_(std::move(keepValidator)), multi_(curl_multi_init()) {
   if (!multi_) throw pictaro::Exception("libcurl: out of memory");
   curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(limits.MaxParallel));
   curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(limits.MaxPerHost));
@@ -128,11 +191,15 @@ TransferEngine::~TransferEngine() {
   curl_multi_cleanup(multi_);
 }
 
-void TransferEngine::Add(const Job& job, const std::string& partialFile, bool resume) {
+void TransferEngine::Add(const Job& job, const std::string& partialFile, bool resume,
+                         const std::string& ifRange) {
   auto transfer = std::make_unique<Transfer>();
   transfer->Task = job;
   transfer->PartialPath = partialFile;
-  transfer->Resume = resume;
+  // Bytes whose version cannot be named are not resumed.
+  transfer->Resume = resume && !ifRange.empty();
+  transfer->IfRange = ifRange;
+  transfer->KeepValidator = keepValidator_ ? &keepValidator_ : nullptr;
   transfer->Host = HostOf(job.Url);
   transfer->MaxFileSize = limits_.MaxFileSize;
   queuedHosts_[job.Id] = transfer->Host;
@@ -205,6 +272,7 @@ void TransferEngine::Restart(Transfer& transfer) {
     transfer.WriteError = std::string("Cannot write the partial file: ") + std::strerror(errno);
   transfer.ResumeFrom = 0;
   transfer.Restarted = true;
+  transfer.Announced = false;
   MakeEasy(transfer, limits_);
   curl_multi_add_handle(multi_, transfer.Easy);
 }

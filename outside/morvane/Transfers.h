@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -39,16 +40,23 @@ struct TransferResult {
 
 struct Transfer;
 
+// Told a job's validator (or "" for none) before the first byte of a response
+// that starts its file from the beginning is written; false stops the job.
+using ValidatorSink = std::function<bool(const std::string& jobId, const std::string& validator)>;
+
 class TransferEngine {
  public:
-  explicit TransferEngine(const TransferLimits& limits);
+  explicit TransferEngine(const TransferLimits& limits, ValidatorSink keepValidator = {});
   ~TransferEngine();
   TransferEngine(const TransferEngine&) = delete;
   TransferEngine& operator=(const TransferEngine&) = delete;
 
-  // Queues a job. With resume, it goes on from what partialFile already holds;
-  // otherwise it starts with an empty file.
-  void Add(const Job& job, const std::string& partialFile, bool resume);
+  // Queues a job. With resume and the validator of the bytes partialFile
+  // already holds, it asks for the rest of that same version (a range and
+  // If-Range), and starts again from the first byte when the server answers
+  // with the whole file; otherwise it starts with an empty file.
+  void Add(const Job& job, const std::string& partialFile, bool resume,
+           const std::string& ifRange = {});
   // Drops a queued or running job; its partial file stays as it is.
   void Cancel(const std::string& jobId);
   bool Has(const std::string& jobId) const;
@@ -74,6 +82,7 @@ class TransferEngine {
   };
 
   TransferLimits limits_;
+  ValidatorSink keepValidator_;
   CURLM* multi_;
   std::map<std::string, HostQueue> hosts_;                    // by host name
   std::map<std::string, std::string> queuedHosts_;            // host of each waiting job

@@ -101,6 +101,45 @@ Site::Site() {
       return sink.write(std::string(50, 'd').data(), 50);
     });
   });
+  server_.Get("/changing", [this, record](const httplib::Request& req, httplib::Response& res) {
+    record(req);
+    int version;
+    std::string kind;
+    {
+      std::lock_guard lock(mutex_);
+      version = changingVersion_;
+      kind = changingValidator_;
+    }
+    const std::string etag = "\"v" + std::to_string(version) + "\"";
+    const std::string date =
+        version == 1 ? "Mon, 14 Dec 2026 10:00:00 GMT" : "Tue, 15 Dec 2026 10:00:00 GMT";
+    const std::string current = kind == "etag" ? etag : kind == "date" ? date : "";
+    if (kind == "etag") res.set_header("ETag", etag);
+    if (kind == "date") res.set_header("Last-Modified", date);
+    // A range is served only when If-Range still names this version.
+    size_t from = 0;
+    const std::string range = req.get_header_value("Range");
+    const std::string ifRange = req.get_header_value("If-Range");
+    if (range.starts_with("bytes=") && (ifRange.empty() || ifRange == current)) {
+      from = std::stoul(range.substr(6));
+      res.status = 206;
+      res.set_header("Content-Range", "bytes " + std::to_string(from) + "-" +
+                                          std::to_string(kSlowSize - 1) + "/" +
+                                          std::to_string(kSlowSize));
+    }
+    // Chunked, so the library applies no range of its own.
+    res.set_chunked_content_provider("image/jpeg", [this, from, body = ChangingBody(version)](
+                                                       size_t offset, httplib::DataSink& sink) {
+      if (stopping_) return false;
+      const size_t at = from + offset;
+      if (at >= body.size()) {
+        sink.done();
+        return true;
+      }
+      std::this_thread::sleep_for(30ms);
+      return sink.write(body.data() + at, std::min<size_t>(body.size() - at, 16384));
+    });
+  });
   server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
     res.status = 404;
     res.set_content("not here", "text/plain");
@@ -129,6 +168,7 @@ Site::Site() {
   });
   server_.Get("/slow", [this, record](const httplib::Request& req, httplib::Response& res) {
     record(req);
+    res.set_header("ETag", "\"slow\"");
     res.set_content_provider(kSlowSize, "image/jpeg",
                              [this, body = Bytes(kSlowSize, 's')](size_t offset, size_t length,
                                                                   httplib::DataSink& sink) {
@@ -157,6 +197,14 @@ std::map<std::string, std::string> Site::HeadersOf(const std::string& path) {
   std::lock_guard lock(mutex_);
   return headers_[path];
 }
+
+void Site::SetChanging(int version, const std::string& validator) {
+  std::lock_guard lock(mutex_);
+  changingVersion_ = version;
+  changingValidator_ = validator;
+}
+
+std::string Site::ChangingBody(int version) { return Bytes(kSlowSize, version == 1 ? 'o' : 'n'); }
 
 std::vector<std::string> Site::Paths() {
   std::lock_guard lock(mutex_);

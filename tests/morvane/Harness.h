@@ -40,6 +40,11 @@ class Site {
   void HoldUntil(int atOnce) { holdUntil_ = atOnce; }
   // The most requests of /hold served at one time.
   int MostAtOnce() const { return mostAtOnce_; }
+  // /changing serves version 1 or 2 of a file slowly, with this validator:
+  // "etag" (a strong ETag), "date" (Last-Modified only) or "none". It honours
+  // Range and If-Range as a server should.
+  void SetChanging(int version, const std::string& validator);
+  static std::string ChangingBody(int version);
   // Handlers that wait (stalls, slow bodies) give up once this is set.
   bool Stopping() const { return stopping_; }
 
@@ -59,6 +64,8 @@ class Site {
   std::map<std::string, std::map<std::string, std::string>> headers_;
   std::map<std::string, std::vector<std::string>> ranges_;
   std::vector<std::string> paths_;
+  int changingVersion_ = 1;
+  std::string changingValidator_ = "etag";
 };
 
 struct JobSpec {

@@ -430,18 +430,63 @@ TEST(Morvane, KilledMidTransferResumesAfterRestart) {
   EXPECT_NE(ranges[1], "bytes=0-");
 }
 
+// A transfer stopped midway resumes only while the file on the server is the
+// one it began with: the validator of its first response goes with the range
+// (If-Range), and without one it starts again from the first byte. Never are
+// two versions of a file spliced.
+TEST(Morvane, ResumeNeverSplicesTwoVersionsOfAFile) {
+  const struct {
+    const char* what;
+    std::string validator;
+    int stop;  // signal
+    bool changed;
+    bool asksRange;  // the restart asks for the rest
+  } cases[] = {
+      {"ETag, killed, changed", "etag", SIGKILL, true, true},
+      {"ETag, stopped, changed", "etag", SIGTERM, true, true},
+      {"ETag, killed, same", "etag", SIGKILL, false, true},
+      {"date, killed, changed", "date", SIGKILL, true, true},
+      {"date, killed, same", "date", SIGKILL, false, true},
+      {"no validator, killed, same", "none", SIGKILL, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Site site;
+    site.SetChanging(1, c.validator);
+    Morvane nm;
+    nm.Start(kQuickOptions);
+    const std::string folder = nm.Folder("pictures");
+    const std::string id = nm.Submit({site.Url("/changing"), "c.jpg", folder, ""});
+    ASSERT_TRUE(Morvane::WaitFor([&] { return SizeOf(nm.PartialFile(id)) >= 65536; }));
+    nm.Signal(c.stop);
+    nm.Wait();
+    ASSERT_EQ(nm.State(id), 3);
+    if (c.changed) site.SetChanging(2, c.validator);
+
+    nm.Start(kQuickOptions);
+    EXPECT_EQ(nm.WaitFinished(id), 8) << Read(nm.LogFile(id));
+    EXPECT_TRUE(SameBytes(Read(folder + "c.jpg"), Site::ChangingBody(c.changed ? 2 : 1)));
+    const auto ranges = site.RangesOf("/changing");
+    ASSERT_GE(ranges.size(), 2u);
+    EXPECT_EQ(ranges[0], "");
+    EXPECT_EQ(ranges[1] != "", c.asksRange) << ranges[1];
+  }
+}
+
 TEST(Morvane, JobLeftFetchingIsFetchedAgain) {
   const std::string pic = Bytes(100000, 'p');
   const struct {
     const char* what;
     std::string path;
-    std::string partial;  // what an earlier run left
+    std::string partial;    // what an earlier run left
+    std::string validator;  // and the validator it kept
   } cases[] = {
-      {"resumed from the partial file", "/pic.jpg", pic.substr(0, 30000)},
-      {"partial file already complete", "/pic.jpg", pic},
-      {"partial file longer than the picture", "/pic.jpg", pic + "junk"},
-      {"no partial file", "/pic.jpg", ""},
-      {"server ignores the range", "/norange", "junk"},
+      {"resumed from the partial file", "/pic.jpg", pic.substr(0, 30000), "\"p\""},
+      {"partial file of unknown version", "/pic.jpg", pic.substr(0, 20000), ""},
+      {"partial file already complete", "/pic.jpg", pic, "\"p\""},
+      {"partial file longer than the picture", "/pic.jpg", pic + "junk", "\"p\""},
+      {"no partial file", "/pic.jpg", "", "\"p\""},
+      {"server ignores the range", "/norange", "junk", "\"p\""},
   };
   Site site;
   Morvane nm;
@@ -450,7 +495,9 @@ TEST(Morvane, JobLeftFetchingIsFetchedAgain) {
   for (const auto& c : cases) {
     const std::string name = std::to_string(ids.size()) + ".jpg";
     const std::string id = nm.Submit({site.Url(c.path), name, folder, ""});
-    platform::IniFile(nm.StateFile(id)).WriteInteger("STATE", "State", 3);
+    const platform::IniFile state(nm.StateFile(id));
+    state.WriteInteger("STATE", "State", 3);
+    if (!c.validator.empty()) state.WriteString("RESUME", "IfRange", c.validator);
     if (!c.partial.empty()) Write(nm.PartialFile(id), c.partial);
     ids.push_back(id);
   }
@@ -462,6 +509,7 @@ TEST(Morvane, JobLeftFetchingIsFetchedAgain) {
   }
   const auto ranges = site.RangesOf("/pic.jpg");
   EXPECT_NE(std::find(ranges.begin(), ranges.end(), "bytes=30000-"), ranges.end());
+  EXPECT_EQ(std::find(ranges.begin(), ranges.end(), "bytes=20000-"), ranges.end());
 }
 
 TEST(Morvane, JobFileWrittenKeyByKeyIsNotTakenEarly) {
