@@ -53,9 +53,15 @@ struct TProj {
   std::int32_t CurrImages = 0;
 };
 
+// The most links a Project.dat may hold: far above what a project holds (its
+// start page, 99 pages and 300 pictures), far below what would exhaust memory.
+inline constexpr int ProjectLinksMax = 100000;
+
 // The bytes of Project.dat for a project, and the project those bytes describe.
 // ReadProject fails with the message the user reads ("Stream read error",
-// "Error reading TProj.MaxPages: Invalid property value", ...).
+// "Error reading TProj.MaxPages: Invalid property value", ...); more than
+// ProjectLinksMax links fail as "Error reading TProj.Links: Invalid property
+// value".
 std::string WriteProject(const TProj& proj);
 std::unique_ptr<TProj> ReadProject(std::string_view bytes);
 

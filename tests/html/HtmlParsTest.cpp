@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -388,6 +389,31 @@ TEST(HtmlParserTest, LoadFromMissingFileKeepsTextAndResults) {
   EXPECT_THROW(parser.LoadFromFile("/nonexistent/page.htm"), Exception);
   EXPECT_EQ(parser.Html(), "<img src=a.gif>");
   EXPECT_EQ(parser.LinkCount(), 1);
+}
+
+// A file far larger than any page (a video linked as a page) is a page
+// without links: the crawl goes on, nothing is read of it.
+TEST(HtmlParserTest, OversizedPageHasNoLinks) {
+  const test::TempDir dir;
+  const std::string path = dir / "page.htm";
+  const auto writePage = [&](off_t size) {
+    std::ofstream(path, std::ios::binary) << "<img src=a.gif><a href=b.html>b</a>";
+    ASSERT_EQ(truncate(path.c_str(), size), 0);  // sparse: no disk used
+  };
+  THtmlParser parser;
+  parser.SetHtml("<img src=previous.gif>");
+  ASSERT_EQ(parser.LinkCount(), 1);
+  writePage(off_t{64} << 20);
+  EXPECT_NO_THROW(parser.LoadFromFile(path));
+  EXPECT_EQ(parser.LinkCount(), 0);
+  EXPECT_EQ(parser.Html(), "");
+  // At the cap it is still a page (the text ends at the first NUL byte).
+  for (const auto& [size, links] :
+       {std::pair{off_t{THtmlParser::PageFileMax}, 2}, {off_t{THtmlParser::PageFileMax} + 1, 0}}) {
+    writePage(size);
+    parser.LoadFromFile(path);
+    EXPECT_EQ(parser.LinkCount(), links) << size;
+  }
 }
 
 std::string Repeat(std::string_view piece, std::size_t times) {

@@ -130,6 +130,19 @@ TEST(ProjRead, BadInputGivesItsMessage) {
   for (const auto& c : cases) EXPECT_EQ(ReadError(c.bytes), c.message) << c.what;
 }
 
+// A project holds a few hundred links; a file of millions of tiny ones would
+// cost gigabytes. Far above any project the load fails.
+TEST(ProjRead, MoreLinksThanAnyProjectFail) {
+  const auto fileOf = [](int links) {
+    std::string items;
+    for (int i = 0; i < links; ++i) items += Item("");
+    return Head() + Short("Links") + Bytes({0x0E}) + items + Bytes({0x00}) + Tail();
+  };
+  EXPECT_EQ(ReadProject(fileOf(ProjectLinksMax))->Links.Count(), ProjectLinksMax);
+  EXPECT_EQ(ReadError(fileOf(ProjectLinksMax + 1)),
+            "Error reading TProj.Links: Invalid property value");
+}
+
 // Bytes after the end of the project are not read.
 TEST(ProjRead, IgnoresWhatFollowsTheEnd) { EXPECT_EQ(ReadError(NewProjectFile() + "garbage"), ""); }
 
