@@ -1,6 +1,5 @@
 #include "components/ChangeWatch.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -9,8 +8,9 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
-#include <memory>
 #include <vector>
+
+#include "platform/DirHandle.h"
 
 namespace pictaro {
 
@@ -37,14 +37,10 @@ unsigned KindsOf(unsigned mask) {
 // or cannot be read is simply not watched.
 bool IsFatal(int error) { return error == ENOSPC || error == ENOMEM || error == EMFILE; }
 
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-
 // The sub-folders of a folder, hidden ones included; links are not followed.
 std::vector<std::string> SubFolders(const std::string& path) {
   std::vector<std::string> folders;
-  std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
+  const platform::DirHandle dir = platform::OpenDir(path);
   if (!dir) return folders;
   while (const dirent* item = readdir(dir.get())) {
     const std::string name = item->d_name;

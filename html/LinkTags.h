@@ -50,14 +50,6 @@ class TParsableTagSet {
 
   constexpr std::uint32_t Number() const { return bits_; }
   constexpr bool Contains(TParsableTags tag) const { return (bits_ & Bit(tag)) != 0; }
-  constexpr TParsableTagSet& Include(TParsableTags tag) {
-    bits_ |= Bit(tag);
-    return *this;
-  }
-  constexpr TParsableTagSet& Exclude(TParsableTags tag) {
-    bits_ &= ~Bit(tag);
-    return *this;
-  }
   friend constexpr bool operator==(TParsableTagSet, TParsableTagSet) = default;
 
  private:

@@ -1,7 +1,7 @@
 #include "html/TagAttrs.h"
 
-#include "platform/Text.h"
 #include "html/LinkTags.h"
+#include "platform/Text.h"
 
 namespace pictaro {
 

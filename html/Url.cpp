@@ -33,13 +33,6 @@ size_t FindLastOf(std::string_view s, char a, char b) {
   return npos;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // The text read as a decimal integer (an optional sign and digits, within 32
 // bits); -1 when it is not one, so an empty port is -1 too.
 std::int32_t ReadPort(std::string_view text) {
@@ -83,15 +76,14 @@ constexpr std::array<bool, 256> MakeEscapedTable() {
 constexpr std::array<bool, 256> escapedTable = MakeEscapedTable();
 
 void AppendEscaped(std::string& out, std::string_view s) {
-  constexpr std::string_view hexDigits = "0123456789ABCDEF";
   size_t copyFrom = 0;
   for (size_t i = 0; i < s.size(); ++i) {
     const auto code = static_cast<unsigned char>(s[i]);
     if (!escapedTable[code]) continue;
     out.append(s.substr(copyFrom, i - copyFrom));
     out.push_back('%');
-    out.push_back(hexDigits[code >> 4]);
-    out.push_back(hexDigits[code & 0xF]);
+    out.push_back(HexDigits[code >> 4]);
+    out.push_back(HexDigits[code & 0xF]);
     copyFrom = i + 1;
   }
   out.append(s.substr(copyFrom));
@@ -112,7 +104,7 @@ void AssignUnescaped(std::string& out, std::string_view s) {
     const size_t digits = std::min<size_t>(2, s.size() - i);
     int code = digits == 0 ? -1 : 0;
     for (size_t k = 0; k < digits && code >= 0; ++k) {
-      const int value = HexValue(s[i + k]);
+      const int value = HexDigitValue(s[i + k]);
       code = value < 0 ? -1 : code * 16 + value;
     }
     out.push_back(code < 0 ? ' ' : static_cast<char>(code));

@@ -1,6 +1,5 @@
 #include "platform/Files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/random.h>
@@ -12,17 +11,14 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+
+#include "platform/DirHandle.h"
 
 namespace pictaro::platform {
 
 namespace {
 
 bool IsDelimiter(char c) { return c == PathDelim || c == '\\' || c == ':'; }
-
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
 
 class FdGuard {
  public:
@@ -152,7 +148,7 @@ bool DirectoryExists(const std::string& path) {
 
 std::vector<DirEntry> ListDirectory(const std::string& folder) {
   std::vector<DirEntry> entries;
-  std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+  const DirHandle dir = OpenDir(folder);
   if (!dir) return entries;
   const int dirFd = dirfd(dir.get());
   while (const dirent* item = readdir(dir.get())) {

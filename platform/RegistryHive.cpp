@@ -19,27 +19,19 @@ bool NeedsEscape(unsigned char c) {
 }
 
 std::string Escape(std::string_view text) {
-  static constexpr char Hex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (NeedsEscape(byte)) {
       out += '%';
-      out += Hex[byte >> 4];
-      out += Hex[byte & 0xF];
+      out += HexDigits[byte >> 4];
+      out += HexDigits[byte & 0xF];
     } else {
       out += c;
     }
   }
   return out;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 std::optional<std::string> Unescape(std::string_view text) {
@@ -51,8 +43,8 @@ std::optional<std::string> Unescape(std::string_view text) {
       continue;
     }
     if (i + 2 >= text.size()) return std::nullopt;
-    const int high = HexDigit(text[i + 1]);
-    const int low = HexDigit(text[i + 2]);
+    const int high = HexDigitValue(text[i + 1]);
+    const int low = HexDigitValue(text[i + 2]);
     if (high < 0 || low < 0) return std::nullopt;
     out += static_cast<char>(high * 16 + low);
     i += 2;
@@ -173,7 +165,6 @@ RegistryHive RegistryHive::Parse(std::string_view bytes) {
 }
 
 std::string RegistryHive::Format() const {
-  static constexpr char Hex[] = "0123456789ABCDEF";
   std::string out = "; Pictaro registry hive\n";
   for (const Key& key : keys_) {
     out += "[" + Escape(key.Path) + "]\n";
@@ -184,7 +175,7 @@ std::string RegistryHive::Format() const {
         out += Escape(value.Text);
       } else {
         out += DwordPrefix;
-        for (int shift = 28; shift >= 0; shift -= 4) out += Hex[(value.Dword >> shift) & 0xF];
+        for (int shift = 28; shift >= 0; shift -= 4) out += HexDigits[(value.Dword >> shift) & 0xF];
       }
       out += '\n';
     }

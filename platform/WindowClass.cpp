@@ -11,6 +11,7 @@
 #include "platform/Files.h"
 #include "platform/PrivateFolder.h"
 #include "platform/Registry.h"
+#include "platform/Text.h"
 
 namespace pictaro::platform {
 
@@ -25,7 +26,6 @@ std::string WindowClassDir() {
 // The class name as a file name: bytes other than letters, digits, '-' and '_'
 // become %HH, so no class name can reach outside the folder.
 std::string LockFileName(std::string_view className) {
-  static constexpr char Hex[] = "0123456789ABCDEF";
   std::string name;
   for (char c : className) {
     const auto byte = static_cast<unsigned char>(c);
@@ -34,8 +34,8 @@ std::string LockFileName(std::string_view className) {
       name += c;
     } else {
       name += '%';
-      name += Hex[byte >> 4];
-      name += Hex[byte & 0xF];
+      name += HexDigits[byte >> 4];
+      name += HexDigits[byte & 0xF];
     }
   }
   return WindowClassDir() + "/" + name + ".lock";

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/DirHandle.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
@@ -170,14 +171,13 @@ std::vector<std::string> ListJobIds(const Folders& folders) {
   std::vector<std::string> ids;
   // Plain readdir: the folder may hold thousands of jobs and is rescanned often,
   // so no file is examined beyond its name and type.
-  DIR* dir = opendir(folders.Jobs.c_str());
+  const platform::DirHandle dir = platform::OpenDir(folders.Jobs);
   if (!dir) return ids;
-  while (const dirent* entry = readdir(dir)) {
+  while (const dirent* entry = readdir(dir.get())) {
     if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
     std::string id = JobIdOfFileName(entry->d_name, ".nmj");
     if (!id.empty()) ids.push_back(std::move(id));
   }
-  closedir(dir);
   return ids;
 }
 
