@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/Exception.h"
@@ -40,26 +42,53 @@ RegistryHive LoadHive(Hive hive) {
   return RegistryHive::Parse(bytes);
 }
 
-// Holds the hive's exclusive lock while it lives. Another process may hold it
-// for as long as it likes: the lock is waited for RegistryLockWait at most.
+// Takes the exclusive lock of an open lock file, waiting RegistryLockWait at
+// most for another process to let it go. The wait blocks in the kernel, where
+// it takes its turn as soon as the lock is free (polling would keep missing it
+// while a busy process takes it again and again); it runs in a thread of its
+// own so that it can be given up, and that thread lets the lock go at once if
+// it gets it after all. Returns the descriptor, locked, or -1 (it is closed).
+int LockWithin(int fd) {
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+  if (errno != EWOULDBLOCK) {
+    close(fd);
+    return -1;
+  }
+  struct Wait {
+    std::mutex Mutex;
+    std::condition_variable Ended;
+    enum { Waiting, Locked, Failed } Outcome = Waiting;
+    bool GivenUp = false;
+  };
+  const auto wait = std::make_shared<Wait>();
+  std::thread([wait, fd] {
+    int result;
+    do {
+      result = flock(fd, LOCK_EX);
+    } while (result != 0 && errno == EINTR);
+    const std::lock_guard guard(wait->Mutex);
+    if (result != 0 || wait->GivenUp) {
+      close(fd);
+      wait->Outcome = Wait::Failed;
+    } else {
+      wait->Outcome = Wait::Locked;
+    }
+    wait->Ended.notify_one();
+  }).detach();
+  std::unique_lock guard(wait->Mutex);
+  wait->Ended.wait_for(guard, RegistryLockWait, [&] { return wait->Outcome != Wait::Waiting; });
+  if (wait->Outcome == Wait::Locked) return fd;
+  wait->GivenUp = true;  // the waiting thread closes the descriptor
+  return -1;
+}
+
+// Holds the hive's exclusive lock while it lives.
 class HiveLock {
  public:
   explicit HiveLock(Hive hive) {
     if (!MakePrivateFolder(RegistryDir())) return;
-    fd_ = open(LockPath(hive).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ < 0) return;
-    const auto deadline = std::chrono::steady_clock::now() + RegistryLockWait;
-    auto pause = std::chrono::milliseconds(1);
-    while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-      if ((errno != EWOULDBLOCK && errno != EINTR) ||
-          std::chrono::steady_clock::now() >= deadline) {
-        close(fd_);
-        fd_ = -1;
-        return;
-      }
-      std::this_thread::sleep_for(pause);
-      pause = std::min(pause * 2, std::chrono::milliseconds(20));
-    }
+    const int fd = open(LockPath(hive).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) fd_ = LockWithin(fd);
   }
   ~HiveLock() {
     if (fd_ >= 0) close(fd_);
