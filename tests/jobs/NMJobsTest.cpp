@@ -254,11 +254,18 @@ TEST_F(NMJobs, DeleteJobRemovesTheFourFilesAndNothingElse) {
   EXPECT_TRUE(platform::FileExists(nm_ / "Data/State/10000002.nmc"));
 }
 
-TEST_F(NMJobs, IdentifiersThatAreNotLettersAndDigitsNameNoFile) {
+TEST_F(NMJobs, IdentifiersThatAreNotEightLettersAndDigitsNameNoFile) {
   Store(nm_ / "Data/victim.nmc", "[STATE]\r\nState=7\r\n");
-  EXPECT_EQ(GetJobState("../victim"), 100);
-  DeleteJob("../victim");
+  Store(nm_ / "Data/State/1000001.nmc", "[STATE]\r\nState=7\r\n");
+  for (const char* id : {"../victim", "1000001"}) {
+    EXPECT_EQ(GetJobState(id), 100) << id;
+    DeleteJob(id);
+  }
   EXPECT_TRUE(platform::FileExists(nm_ / "Data/victim.nmc"));
+  EXPECT_TRUE(platform::FileExists(nm_ / "Data/State/1000001.nmc"));
+  TNMJob job("P");
+  job.JobId = "1000001";
+  EXPECT_EQ(ErrorOf([&] { job.Submit(); }), "Unable to write to " + nm_ / "Data/State/1000001.nmc");
 }
 
 TEST_F(NMJobs, StatusTellsRunningNotRunningAndNotInstalled) {
