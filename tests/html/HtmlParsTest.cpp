@@ -129,7 +129,7 @@ constexpr std::uint32_t allTags = 1048575;
 INSTANTIATE_TEST_SUITE_P(
     Pages, ExtractTest,
     testing::Values(
-        ExtractCase{"WorkedExample",
+        ExtractCase{"BackgroundAnchorsAroundTextAndImageAndAStyleSheet",
                     crawlTags,
                     "<body background=bg.jpg><a href=b.html>Next page</a><img src=i/x.gif>"
                     "<a href=i/x.gif><img src=i/t.gif></a><link href=s.css>",
