@@ -368,6 +368,13 @@ int Morvane::State(const std::string& id) const {
   return platform::IniFile(StateFile(id)).ReadInteger("STATE", "State", 100);
 }
 
+std::string Morvane::Log(const std::string& id) const {
+  std::string text;
+  WaitFor([&] { return platform::ReadWholeFile(LogFile(id), text) && text.ends_with('\n'); },
+          std::chrono::seconds(10));
+  return text;
+}
+
 int Morvane::WaitFinished(const std::string& id, std::chrono::seconds deadline) {
   WaitFor(
       [&] {

@@ -115,6 +115,9 @@ class Morvane {
   void WriteKeys(const std::string& id, const JobSpec& job, int from, int to);
 
   int State(const std::string& id) const;
+  // The job's log once its last line is written (the state is written first),
+  // or what it holds at the deadline.
+  std::string Log(const std::string& id) const;
   // Waits until the job's state is final (6, 7 or 8); returns it, or the
   // state at the deadline.
   int WaitFinished(const std::string& id, std::chrono::seconds deadline = std::chrono::seconds(20));

@@ -104,7 +104,7 @@ TEST(Morvane, FetchesDeliversOrFailsEachJob) {
     if (!delivered.empty()) {
       EXPECT_TRUE(SameBytes(Read(folder + delivered), c.body));
     }
-    EXPECT_NE(Read(nm.LogFile(id)).find(c.url), std::string::npos);
+    EXPECT_NE(nm.Log(id).find(c.url), std::string::npos);
   }
   EXPECT_EQ(nm.WaitFinished(missingFolder), 7);
   EXPECT_EQ(nm.WaitFinished(relativeFolder), 7);
@@ -170,8 +170,7 @@ TEST(Morvane, JobFilesThatCannotBeReadWholeFail) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].what);
     EXPECT_EQ(nm.WaitFinished(ids[i]), 7);
-    EXPECT_NE(Read(nm.LogFile(ids[i])).find(cases[i].reason), std::string::npos)
-        << Read(nm.LogFile(ids[i]));
+    EXPECT_NE(nm.Log(ids[i]).find(cases[i].reason), std::string::npos) << nm.Log(ids[i]);
   }
   EXPECT_EQ(site.Paths(), std::vector<std::string>{});
   EXPECT_EQ(FilesIn(folder), std::vector<std::string>{});
@@ -233,7 +232,7 @@ TEST(Morvane, DrippingServerFailsTheTransfer) {
     const std::string folder = nm.Folder("pictures");
     const std::string id = nm.Submit({site.Url("/drip"), "drip.jpg", folder, ""});
     EXPECT_EQ(nm.WaitFinished(id), 7) << nm.Output();
-    EXPECT_NE(Read(nm.LogFile(id)).find(c.reason), std::string::npos) << Read(nm.LogFile(id));
+    EXPECT_NE(nm.Log(id).find(c.reason), std::string::npos) << nm.Log(id);
     EXPECT_EQ(FilesIn(folder), std::vector<std::string>{});
     EXPECT_FALSE(platform::FileExists(nm.PartialFile(id)));
   }
