@@ -13,13 +13,13 @@
 
 namespace {
 
-constexpr int kPictures = 1000;
+constexpr int PictureCount = 1000;
 
 // A project folder of pictures with sizes as a gallery has them (sparse files),
 // and the page's path beside it.
 struct Gallery {
   Gallery() {
-    for (int i = 0; i < kPictures; ++i) {
+    for (int i = 0; i < PictureCount; ++i) {
       const std::string path = folder + "IMG_" + std::to_string(4000 + i) + ".jpg";
       std::FILE* file = std::fopen(path.c_str(), "wb");
       if (file) std::fclose(file);
@@ -27,7 +27,7 @@ struct Gallery {
     }
     options.IndexFile = root / "PicIdx.htm";
     options.ImgExt = "GIF,JPG,JPEG,PNG,BMP,TIF,TIFF,PCX";
-    options.CountLimit = kPictures;
+    options.CountLimit = PictureCount;
     options.SetStatusText = [](const std::string&) {};
   }
   pictaro::test::TempDir root;
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   const double bare = reporter.RealSeconds("ListTwiceAndWrite") * 1e6;
   if (page > 0 && bare > 0) {
     std::printf("MakeIndexPage of %d pictures: %.0f us; two listings and a plain write: %.0f us\n",
-                kPictures, page, bare);
+                PictureCount, page, bare);
     std::printf("MakeIndexPage / bare pass: %.2fx (goal <= 3x)\n", page / bare);
   }
   benchmark::Shutdown();

@@ -17,13 +17,13 @@ namespace {
 using platform::DirEntry;
 using platform::ListDirectory;
 
-constexpr const char* kHeader =
+constexpr const char* Header =
     "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">\r\n"
     "<html>\r\n"
     "<body BGCOLOR=\"#FFFFFF\" LEFTMARGIN=\"0\" RIGHTMARGIN=\"0\" TOPMARGIN=\"0\" "
     "BOTTOMMARGIN=\"0\">\r\n"
     "<center>\r\n";
-constexpr const char* kFooter = "</center></body></html>\r\n";
+constexpr const char* Footer = "</center></body></html>\r\n";
 
 bool IsProjectFile(const std::string& name) { return UpperAscii(name) == "PROJECT.DAT"; }
 
@@ -140,7 +140,7 @@ int ListPictures(std::string& page, const std::string& folder, int thumbSize,
 }  // namespace
 
 int MakeIndexPage(const std::string& folder, int thumbSize, const TIndexPageOptions& options) {
-  std::string page = kHeader;
+  std::string page = Header;
   int count = 0;
   if (!folder.empty() && folder != "/") {
     const std::string projectFolder = platform::IncludeTrailingDelimiter(folder);
@@ -150,7 +150,7 @@ int MakeIndexPage(const std::string& folder, int thumbSize, const TIndexPageOpti
     TidyFolder(projectFolder, options.ImgExt);
     count = ListPictures(page, projectFolder, thumbSize, separator);
   }
-  page += kFooter;
+  page += Footer;
   if (!platform::WriteFileAtomic(options.IndexFile, page))
     throw Exception(
         Format("Cannot create file %s. %s", options.IndexFile.c_str(), std::strerror(errno)));

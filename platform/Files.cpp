@@ -22,22 +22,22 @@ bool IsDelimiter(char c) { return c == PathDelim || c == '\\' || c == ':'; }
 
 class FdGuard {
  public:
-  explicit FdGuard(int fd) : fd_(fd) {}
+  explicit FdGuard(int fd) : FFd(fd) {}
   ~FdGuard() {
-    if (fd_ >= 0) close(fd_);
+    if (FFd >= 0) close(FFd);
   }
   FdGuard(const FdGuard&) = delete;
   FdGuard& operator=(const FdGuard&) = delete;
-  int Get() const { return fd_; }
+  int Get() const { return FFd; }
   // Closes now and reports whether the close succeeded.
   bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
+    const int fd = FFd;
+    FFd = -1;
     return close(fd) == 0;
   }
 
  private:
-  int fd_;
+  int FFd;
 };
 
 bool WriteAll(int fd, std::string_view bytes) {

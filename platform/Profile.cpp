@@ -77,7 +77,7 @@ std::optional<int> ParseProfileInteger(std::string_view text) {
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view def) const {
   std::string value(def);
-  if (const auto text = ReadProfile(fileName_)) {
+  if (const auto text = ReadProfile(FFileName)) {
     if (auto found = text->Find(section, key)) value = std::move(*found);
   }
   if (value.size() > ProfileValueMax) value.resize(ProfileValueMax);
@@ -90,13 +90,13 @@ int IniFile::ReadInteger(std::string_view section, std::string_view key, int def
 
 void IniFile::WriteString(std::string_view section, std::string_view key,
                           std::string_view value) const {
-  const auto fail = [this] { throw Exception(Format("Unable to write to %s", fileName_.c_str())); };
+  const auto fail = [this] { throw Exception(Format("Unable to write to %s", FFileName.c_str())); };
   if (!IsWritableName(section, key)) fail();
   std::string bytes;
-  if (!ReadWholeFile(fileName_, bytes, ProfileFileMax) && errno != ENOENT) fail();
+  if (!ReadWholeFile(FFileName, bytes, ProfileFileMax) && errno != ENOENT) fail();
   ProfileText text = ProfileText::Parse(bytes);
   text.Set(section, key, SingleLine(value));
-  if (!WriteFileAtomic(fileName_, text.Format())) fail();
+  if (!WriteFileAtomic(FFileName, text.Format())) fail();
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, int value) const {

@@ -26,9 +26,9 @@ std::optional<int> ParseProfileInteger(std::string_view text);
 
 class IniFile {
  public:
-  explicit IniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+  explicit IniFile(std::string fileName) : FFileName(std::move(fileName)) {}
 
-  const std::string& FileName() const { return fileName_; }
+  const std::string& FileName() const { return FFileName; }
 
   // The value, or def when the file, section or key is missing.
   std::string ReadString(std::string_view section, std::string_view key,
@@ -41,7 +41,7 @@ class IniFile {
   void WriteInteger(std::string_view section, std::string_view key, int value) const;
 
  private:
-  std::string fileName_;
+  std::string FFileName;
 };
 
 }  // namespace pictaro::platform

@@ -88,17 +88,17 @@ class HiveLock {
   explicit HiveLock(Hive hive) {
     if (!MakePrivateFolder(RegistryDir())) return;
     const int fd = open(LockPath(hive).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd >= 0) fd_ = LockWithin(fd);
+    if (fd >= 0) FFd = LockWithin(fd);
   }
   ~HiveLock() {
-    if (fd_ >= 0) close(fd_);
+    if (FFd >= 0) close(FFd);
   }
   HiveLock(const HiveLock&) = delete;
   HiveLock& operator=(const HiveLock&) = delete;
-  bool Locked() const { return fd_ >= 0; }
+  bool Locked() const { return FFd >= 0; }
 
  private:
-  int fd_ = -1;
+  int FFd = -1;
 };
 
 // Reads the hive, lets change modify it and writes it back, all under the

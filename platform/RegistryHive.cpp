@@ -112,7 +112,7 @@ void RegistryHive::Key::SetValue(Value value) {
 
 const RegistryHive::Key* RegistryHive::FindKey(std::string_view path) const {
   path = NormalizeKeyPath(path);
-  for (const Key& key : keys_) {
+  for (const Key& key : FKeys) {
     if (EqualsIgnoringCase(key.Path, path)) return &key;
   }
   return nullptr;
@@ -121,7 +121,7 @@ const RegistryHive::Key* RegistryHive::FindKey(std::string_view path) const {
 bool RegistryHive::KeyExists(std::string_view path) const {
   path = NormalizeKeyPath(path);
   if (path.empty()) return true;
-  for (const Key& key : keys_) {
+  for (const Key& key : FKeys) {
     const std::string_view stored = key.Path;
     if (EqualsIgnoringCase(stored.substr(0, path.size()), path) &&
         (stored.size() == path.size() || stored[path.size()] == '\\')) {
@@ -133,11 +133,11 @@ bool RegistryHive::KeyExists(std::string_view path) const {
 
 RegistryHive::Key& RegistryHive::CreateKey(std::string_view path) {
   path = NormalizeKeyPath(path);
-  for (Key& key : keys_) {
+  for (Key& key : FKeys) {
     if (EqualsIgnoringCase(key.Path, path)) return key;
   }
-  keys_.push_back({std::string(path), {}});
-  return keys_.back();
+  FKeys.push_back({std::string(path), {}});
+  return FKeys.back();
 }
 
 RegistryHive RegistryHive::Parse(std::string_view bytes) {
@@ -166,7 +166,7 @@ RegistryHive RegistryHive::Parse(std::string_view bytes) {
 
 std::string RegistryHive::Format() const {
   std::string out = "; Pictaro registry hive\n";
-  for (const Key& key : keys_) {
+  for (const Key& key : FKeys) {
     out += "[" + Escape(key.Path) + "]\n";
     for (const Value& value : key.Values) {
       out += FormatName(value.Name) + "=";

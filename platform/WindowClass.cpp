@@ -54,15 +54,15 @@ int LockNonBlocking(int fd, int operation) {
 WindowClassHolder::WindowClassHolder(std::string_view className) {
   const std::string path = LockFileName(className);
   if (!MakePrivateFolder(WindowClassDir())) return;
-  fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd_ >= 0 && LockNonBlocking(fd_, LOCK_EX) != 0) {
-    close(fd_);
-    fd_ = -1;
+  FFd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (FFd >= 0 && LockNonBlocking(FFd, LOCK_EX) != 0) {
+    close(FFd);
+    FFd = -1;
   }
 }
 
 WindowClassHolder::~WindowClassHolder() {
-  if (fd_ >= 0) close(fd_);
+  if (FFd >= 0) close(FFd);
 }
 
 bool FindWindow(std::string_view className) {

@@ -13,7 +13,7 @@ namespace pictaro {
 
 // TLinks
 
-TLink& TLinks::Add() { return items_.emplace_back(); }
+TLink& TLinks::Add() { return FItems.emplace_back(); }
 
 TLink& TLinks::AddUrl(std::string_view url) {
   TLink& link = Add();
@@ -26,19 +26,19 @@ TLink& TLinks::Items(int index) { return const_cast<TLink&>(std::as_const(*this)
 const TLink& TLinks::Items(int index) const {
   if (index < 0 || index >= Count())
     throw Exception(Format("List index out of bounds (%d)", index));
-  return items_[static_cast<std::size_t>(index)];
+  return FItems[static_cast<std::size_t>(index)];
 }
 
 TLink* TLinks::FindUrl(std::string_view url) {
-  const auto found = std::find_if(items_.begin(), items_.end(),
+  const auto found = std::find_if(FItems.begin(), FItems.end(),
                                   [url](const TLink& link) { return link.Url == url; });
-  return found == items_.end() ? nullptr : &*found;
+  return found == FItems.end() ? nullptr : &*found;
 }
 
 TLink* TLinks::FindJobId(std::string_view jobId) {
-  const auto found = std::find_if(items_.begin(), items_.end(),
+  const auto found = std::find_if(FItems.begin(), FItems.end(),
                                   [jobId](const TLink& link) { return link.JobId == jobId; });
-  return found == items_.end() ? nullptr : &*found;
+  return found == FItems.end() ? nullptr : &*found;
 }
 
 namespace {

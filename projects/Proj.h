@@ -27,19 +27,19 @@ class TLinks {
   // "List index out of bounds (%d)" outside 0..Count()-1.
   TLink& Items(int index);
   const TLink& Items(int index) const;
-  int Count() const { return static_cast<int>(items_.size()); }
-  auto begin() const { return items_.begin(); }
-  auto end() const { return items_.end(); }
+  int Count() const { return static_cast<int>(FItems.size()); }
+  auto begin() const { return FItems.begin(); }
+  auto end() const { return FItems.end(); }
 
   // The first link, from index 0 on, whose Url (JobId) equals the argument byte
   // for byte; nullptr when there is none.
   TLink* FindUrl(std::string_view url);
   TLink* FindJobId(std::string_view jobId);
 
-  void Clear() { items_.clear(); }
+  void Clear() { FItems.clear(); }
 
  private:
-  std::deque<TLink> items_;
+  std::deque<TLink> FItems;
 };
 
 // One picture-grabbing task. Links[0] is the start URL.

@@ -11,22 +11,22 @@ namespace pictaro::test {
 class FileSizeLimit {
  public:
   explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
+    getrlimit(RLIMIT_FSIZE, &FSaved);
+    FPreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = FSaved;
     limit.rlim_cur = bytes;
     setrlimit(RLIMIT_FSIZE, &limit);
   }
   ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previousHandler_);
+    setrlimit(RLIMIT_FSIZE, &FSaved);
+    std::signal(SIGXFSZ, FPreviousHandler);
   }
   FileSizeLimit(const FileSizeLimit&) = delete;
   FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
  private:
-  rlimit saved_{};
-  void (*previousHandler_)(int) = nullptr;
+  rlimit FSaved{};
+  void (*FPreviousHandler)(int) = nullptr;
 };
 
 }  // namespace pictaro::test

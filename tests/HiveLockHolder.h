@@ -24,30 +24,30 @@ class HiveLockHolder {
                                                             : "/HKEY_LOCAL_MACHINE.lock");
     int ready[2];
     if (pipe(ready) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
+    FPid = fork();
+    if (FPid == 0) {
       const int fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
       if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
       if (write(ready[1], "x", 1) != 1) _exit(1);
       for (;;) pause();
     }
     char byte = 0;
-    locked_ = read(ready[0], &byte, 1) == 1;
+    FLocked = read(ready[0], &byte, 1) == 1;
     close(ready[0]);
     close(ready[1]);
   }
   ~HiveLockHolder() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+    if (FPid <= 0) return;
+    kill(FPid, SIGKILL);
+    waitpid(FPid, nullptr, 0);
   }
   HiveLockHolder(const HiveLockHolder&) = delete;
   HiveLockHolder& operator=(const HiveLockHolder&) = delete;
-  bool Locked() const { return locked_; }
+  bool Locked() const { return FLocked; }
 
  private:
-  pid_t pid_ = -1;
-  bool locked_ = false;
+  pid_t FPid = -1;
+  bool FLocked = false;
 };
 
 }  // namespace pictaro::test

@@ -18,8 +18,8 @@ namespace platform = pictaro::platform;
 namespace {
 
 // Leaves room for "(9999)" within the usual limit of 255 bytes per name.
-constexpr size_t kMaxNameBytes = 240;
-constexpr int kMaxNumbered = 9999;
+constexpr size_t MaxNameBytes = 240;
+constexpr int MaxNumbered = 9999;
 
 std::string LastComponent(const std::string& text) {
   const size_t slash = text.find_last_of("/\\");
@@ -88,7 +88,7 @@ std::string SafeLocalName(const std::string& localFile, const std::string& jobId
                           const std::string& url) {
   if (HasControlBytes(localFile)) return {};
   const std::string name = LastComponent(localFile);
-  if (name.empty() || name == "." || name == ".." || name.size() > kMaxNameBytes)
+  if (name.empty() || name == "." || name == ".." || name.size() > MaxNameBytes)
     return jobId + PlainExtensionOf(url);
   return name;
 }
@@ -111,7 +111,7 @@ Delivered Deliver(const std::string& partialFile, const std::string& folder,
   }
   std::string source = partialFile;
   const std::string dir = platform::IncludeTrailingDelimiter(folder);
-  for (int n = 0; n <= kMaxNumbered; ++n) {
+  for (int n = 0; n <= MaxNumbered; ++n) {
     const std::string target = dir + (n == 0 ? name : NumberedName(name, n));
     if (platform::RenameNoReplace(source, target)) {
       result.Ok = true;

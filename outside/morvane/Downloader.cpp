@@ -30,8 +30,7 @@ using Clock = std::chrono::steady_clock;
 // job file withdraws its job. The state folder is not watched: the program
 // rewrites its files itself, and the rescan looks at the state of each job
 // being fetched.
-constexpr uint32_t kJobsMask =
-    IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM | IN_ONLYDIR;
+constexpr uint32_t JobsMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM | IN_ONLYDIR;
 
 TransferLimits LimitsOf(const Settings& settings) {
   TransferLimits limits;
@@ -76,30 +75,30 @@ std::string Outcome(const TransferResult& result) {
 }  // namespace
 
 Downloader::Downloader(const Settings& settings, std::ostream& out)
-    : settings_(settings),
-      folders_(settings.DataDir),
-      out_(out),
-      engine_(LimitsOf(settings), [this](const std::string& id, const std::string& validator) {
+    : FSettings(settings),
+      FFolders(settings.DataDir),
+      FOut(out),
+      FEngine(LimitsOf(settings), [this](const std::string& id, const std::string& validator) {
         return KeepValidator(id, validator);
       }) {
-  inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (inotify_ < 0) throw pictaro::Exception("Cannot watch the data folders");
-  if (inotify_add_watch(inotify_, folders_.Jobs.c_str(), kJobsMask) < 0)
+  FInotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (FInotify < 0) throw pictaro::Exception("Cannot watch the data folders");
+  if (inotify_add_watch(FInotify, FFolders.Jobs.c_str(), JobsMask) < 0)
     throw pictaro::Exception("Cannot watch the data folders");
 }
 
-Downloader::~Downloader() { close(inotify_); }
+Downloader::~Downloader() { close(FInotify); }
 
 void Downloader::Run(int signalFd) {
-  const auto rescanPeriod = std::chrono::seconds(settings_.RescanSeconds);
+  const auto rescanPeriod = std::chrono::seconds(FSettings.RescanSeconds);
   Rescan();
   auto nextRescan = Clock::now() + rescanPeriod;
   for (;;) {
-    curl_waitfd extra[2] = {{inotify_, CURL_WAIT_POLLIN, 0}, {signalFd, CURL_WAIT_POLLIN, 0}};
+    curl_waitfd extra[2] = {{FInotify, CURL_WAIT_POLLIN, 0}, {signalFd, CURL_WAIT_POLLIN, 0}};
     const auto untilRescan =
         std::chrono::duration_cast<std::chrono::milliseconds>(nextRescan - Clock::now()).count();
     const int timeoutMs = static_cast<int>(std::clamp<long long>(untilRescan, 0, 1000));
-    for (const TransferResult& result : engine_.Step(extra, timeoutMs)) {
+    for (const TransferResult& result : FEngine.Step(extra, timeoutMs)) {
       try {
         Finish(result);
       } catch (const pictaro::Exception& error) {
@@ -108,35 +107,35 @@ void Downloader::Run(int signalFd) {
     }
     if (extra[1].revents) return;  // SIGINT or SIGTERM: jobs in progress resume next time
     if (extra[0].revents) ReadFolderEvents();
-    if (Clock::now() >= nextRescan || (settings_.ExitWhenIdle && engine_.Empty())) {
+    if (Clock::now() >= nextRescan || (FSettings.ExitWhenIdle && FEngine.Empty())) {
       Rescan();
       nextRescan = Clock::now() + rescanPeriod;
-      if (settings_.ExitWhenIdle && engine_.Empty()) return;
+      if (FSettings.ExitWhenIdle && FEngine.Empty()) return;
     }
   }
 }
 
 void Downloader::Rescan() {
   std::set<std::string> present;
-  for (const std::string& id : ListJobIds(folders_)) {
+  for (const std::string& id : ListJobIds(FFolders)) {
     present.insert(id);
-    if (engine_.Has(id)) {
+    if (FEngine.Has(id)) {
       CheckWithdrawn(id);
     } else {
       Consider(id);
     }
   }
   // Job files that went while no notification said so.
-  for (const std::string& id : engine_.JobIds())
+  for (const std::string& id : FEngine.JobIds())
     if (!present.count(id)) Cancel(id, true);
-  std::erase_if(settled_, [&](const std::string& id) { return !present.count(id); });
+  std::erase_if(FSettled, [&](const std::string& id) { return !present.count(id); });
 }
 
 // A job being fetched whose state file went, or was set to "cancelled".
 void Downloader::CheckWithdrawn(const std::string& id) {
-  if (!platform::FileExists(folders_.StateFile(id))) return Cancel(id, true);
-  if (ReadState(folders_, id).State == kStateCancelled) {
-    settled_.insert(id);
+  if (!platform::FileExists(FFolders.StateFile(id))) return Cancel(id, true);
+  if (ReadState(FFolders, id).State == StateCancelled) {
+    FSettled.insert(id);
     Cancel(id, false);
   }
 }
@@ -144,14 +143,14 @@ void Downloader::CheckWithdrawn(const std::string& id) {
 // Takes a job when it is complete and waiting, or was being fetched when an
 // earlier run ended.
 void Downloader::Consider(const std::string& id) {
-  if (settled_.count(id) || engine_.Has(id)) return;
-  const JobState state = ReadState(folders_, id);
-  if (state.State == kStateCancelled || state.State == kStateFailed || state.State == kStateDone) {
-    settled_.insert(id);
+  if (FSettled.count(id) || FEngine.Has(id)) return;
+  const JobState state = ReadState(FFolders, id);
+  if (state.State == StateCancelled || state.State == StateFailed || state.State == StateDone) {
+    FSettled.insert(id);
     return;
   }
-  if (state.State != kStateQueued && state.State != kStateFetching) return;
-  const JobFile file = ReadJobFile(folders_, id);
+  if (state.State != StateQueued && state.State != StateFetching) return;
+  const JobFile file = ReadJobFile(FFolders, id);
   if (file.Status == JobFile::Kind::Incomplete) return;
   try {
     if (file.Status == JobFile::Kind::Unreadable) {
@@ -173,27 +172,27 @@ void Downloader::Take(const Job& job, const JobState& state) {
   if (!IsFolder(job.LocalFolder))
     return Fail(job, "LocalFolder is not an existing folder's full path");
   // Bytes left in a partial file are this job's only when a run was fetching it.
-  const bool resume = state.State == kStateFetching;
+  const bool resume = state.State == StateFetching;
   if (!resume) {
     const std::string noValidator;
-    switch (ChangeState(folders_, job.Id, kStateFetching, {kStateQueued}, &noValidator)) {
+    switch (ChangeState(FFolders, job.Id, StateFetching, {StateQueued}, &noValidator)) {
       case StateChange::Made:
         break;
       case StateChange::Gone:
         return;  // withdrawn before it started
       case StateChange::Refused:
-        settled_.insert(job.Id);  // cancelled before it started
+        FSettled.insert(job.Id);  // cancelled before it started
         return;
     }
   }
-  engine_.Add(job, folders_.PartialFile(job.Id), resume, state.IfRange);
+  FEngine.Add(job, FFolders.PartialFile(job.Id), resume, state.IfRange);
 }
 
 // Kept in the state file before the first byte of the file is written; a job
 // withdrawn or cancelled meanwhile stops there.
 bool Downloader::KeepValidator(const std::string& id, const std::string& validator) {
   try {
-    return ChangeState(folders_, id, kStateFetching, {kStateFetching}, &validator) ==
+    return ChangeState(FFolders, id, StateFetching, {StateFetching}, &validator) ==
            StateChange::Made;
   } catch (const pictaro::Exception& error) {
     ReportError(id, error);
@@ -203,13 +202,13 @@ bool Downloader::KeepValidator(const std::string& id, const std::string& validat
 
 void Downloader::Finish(const TransferResult& result) {
   const Job& job = result.Task;
-  const std::string partial = folders_.PartialFile(job.Id);
+  const std::string partial = FFolders.PartialFile(job.Id);
   // Withdrawn or cancelled while its last bytes arrived.
-  if (!platform::FileExists(folders_.JobFile(job.Id)) ||
-      !platform::FileExists(folders_.StateFile(job.Id)))
+  if (!platform::FileExists(FFolders.JobFile(job.Id)) ||
+      !platform::FileExists(FFolders.StateFile(job.Id)))
     return Cancel(job.Id, true);
-  if (ReadState(folders_, job.Id).State == kStateCancelled) {
-    settled_.insert(job.Id);
+  if (ReadState(FFolders, job.Id).State == StateCancelled) {
+    FSettled.insert(job.Id);
     return Cancel(job.Id, false);
   }
   std::string error = result.Error;
@@ -223,9 +222,9 @@ void Downloader::Finish(const TransferResult& result) {
   if (!error.empty()) platform::DeleteFileIfExists(partial);
   // The job may have been withdrawn or cancelled while it was delivered: then
   // the file is taken back and the state stays as the other program left it.
-  const int state = error.empty() ? kStateDone : kStateFailed;
-  const StateChange change = ChangeState(folders_, job.Id, state, {kStateFetching});
-  settled_.insert(job.Id);
+  const int state = error.empty() ? StateDone : StateFailed;
+  const StateChange change = ChangeState(FFolders, job.Id, state, {StateFetching});
+  FSettled.insert(job.Id);
   if (change != StateChange::Made) {
     if (!delivered.empty()) platform::DeleteFileIfExists(delivered);
     return Cancel(job.Id, change == StateChange::Gone);
@@ -238,10 +237,10 @@ void Downloader::Finish(const TransferResult& result) {
 }
 
 void Downloader::Fail(const Job& job, const std::string& error) {
-  settled_.insert(job.Id);
-  platform::DeleteFileIfExists(folders_.PartialFile(job.Id));
+  FSettled.insert(job.Id);
+  platform::DeleteFileIfExists(FFolders.PartialFile(job.Id));
   const StateChange change =
-      ChangeState(folders_, job.Id, kStateFailed, {kStateQueued, kStateFetching});
+      ChangeState(FFolders, job.Id, StateFailed, {StateQueued, StateFetching});
   if (change == StateChange::Gone) return Cancel(job.Id, true);
   if (change == StateChange::Made)
     Record(job.Id, "failed " + (job.Url.empty() ? std::string() : job.Url + ": ") + error);
@@ -251,11 +250,11 @@ void Downloader::Fail(const Job& job, const std::string& error) {
 // it) the log goes too, so nothing of it is left behind; a job cancelled
 // through its state keeps state and log.
 void Downloader::Cancel(const std::string& id, bool filesRemoved) {
-  engine_.Cancel(id);
-  platform::DeleteFileIfExists(folders_.PartialFile(id));
+  FEngine.Cancel(id);
+  platform::DeleteFileIfExists(FFolders.PartialFile(id));
   if (filesRemoved) {
-    platform::DeleteFileIfExists(folders_.LogFile(id));
-    out_ << id << " cancelled" << std::endl;
+    platform::DeleteFileIfExists(FFolders.LogFile(id));
+    FOut << id << " cancelled" << std::endl;
   } else {
     Record(id, "cancelled");
   }
@@ -264,7 +263,7 @@ void Downloader::Cancel(const std::string& id, bool filesRemoved) {
 void Downloader::ReadFolderEvents() {
   alignas(inotify_event) char buffer[16384];
   for (;;) {
-    const ssize_t length = read(inotify_, buffer, sizeof buffer);
+    const ssize_t length = read(FInotify, buffer, sizeof buffer);
     if (length <= 0) return;
     for (ssize_t offset = 0; offset < length;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
@@ -286,9 +285,9 @@ void Downloader::ReadFolderEvents() {
 
 void Downloader::OnJobFileEvent(const std::string& id, bool removed) {
   if (!removed) return Consider(id);
-  if (platform::FileExists(folders_.JobFile(id))) return;  // rewritten in place
-  settled_.erase(id);
-  if (engine_.Has(id)) Cancel(id, true);
+  if (platform::FileExists(FFolders.JobFile(id))) return;  // rewritten in place
+  FSettled.erase(id);
+  if (FEngine.Has(id)) Cancel(id, true);
 }
 
 void Downloader::ReportError(const std::string& id, const pictaro::Exception& error) const {
@@ -301,15 +300,15 @@ void Downloader::Record(const std::string& id, const std::string& line) const {
   // a state file gone once the log is written means the log may have come after
   // that deletion, and it goes too.
   const std::string text = Now() + " " + line + "\n";
-  const std::string log = folders_.LogFile(id);
+  const std::string log = FFolders.LogFile(id);
   const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd >= 0) {
     // The log is for a person watching; a short write loses only log text.
     if (write(fd, text.data(), text.size()) < 0) errno = 0;
     close(fd);
-    if (!platform::FileExists(folders_.StateFile(id))) platform::DeleteFileIfExists(log);
+    if (!platform::FileExists(FFolders.StateFile(id))) platform::DeleteFileIfExists(log);
   }
-  out_ << id << " " << line << std::endl;
+  FOut << id << " " << line << std::endl;
 }
 
 }  // namespace morvane

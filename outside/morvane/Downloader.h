@@ -44,12 +44,12 @@ class Downloader {
   // One line on standard output and in the job's log.
   void Record(const std::string& id, const std::string& line) const;
 
-  Settings settings_;
-  Folders folders_;
-  std::ostream& out_;
-  TransferEngine engine_;
-  std::set<std::string> settled_;  // jobs seen in a final state
-  int inotify_ = -1;
+  Settings FSettings;
+  Folders FFolders;
+  std::ostream& FOut;
+  TransferEngine FEngine;
+  std::set<std::string> FSettled;  // jobs seen in a final state
+  int FInotify = -1;
 };
 
 }  // namespace morvane

@@ -24,24 +24,24 @@ namespace platform = pictaro::platform;
 namespace {
 
 // Job and state files hold a few short lines; anything much larger is not one.
-constexpr std::uint64_t kJobFileMax = 1 << 20;
-constexpr std::uint64_t kStateFileMax = 1 << 20;
+constexpr std::uint64_t JobFileMax = 1 << 20;
+constexpr std::uint64_t StateFileMax = 1 << 20;
 
 }  // namespace
 
 const char* StateName(int state) {
   switch (state) {
-    case kStateQueued:
+    case StateQueued:
       return "queued";
-    case kStateFetching:
+    case StateFetching:
       return "fetching";
-    case kStateCancelled:
+    case StateCancelled:
       return "cancelled";
-    case kStateFailed:
+    case StateFailed:
       return "failed";
-    case kStateDone:
+    case StateDone:
       return "done";
-    case kStateNone:
+    case StateNone:
       return "none";
     default:
       return "unknown";
@@ -64,15 +64,15 @@ void Folders::Create() const {
 
 DataFolderLock::DataFolderLock(const std::string& dataDir) {
   const std::string path = platform::JoinPath(dataDir, "Data/morvane.lock");
-  fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-    close(fd_);
-    fd_ = -1;
+  FFd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (FFd >= 0 && flock(FFd, LOCK_EX | LOCK_NB) != 0) {
+    close(FFd);
+    FFd = -1;
   }
 }
 
 DataFolderLock::~DataFolderLock() {
-  if (fd_ >= 0) close(fd_);
+  if (FFd >= 0) close(FFd);
 }
 
 bool IsJobId(const std::string& id) {
@@ -129,7 +129,7 @@ JobFile ReadJobFile(const Folders& folders, const std::string& id) {
   // One read of the whole file, then the same lookups the profile-string
   // routines make, so a job file is read once rather than once per key.
   std::string bytes;
-  if (!platform::ReadWholeFile(folders.JobFile(id), bytes, kJobFileMax)) {
+  if (!platform::ReadWholeFile(folders.JobFile(id), bytes, JobFileMax)) {
     if (errno == EFBIG) return unreadable("The job file is larger than 1 MiB");
     if (errno == EACCES || errno == EIO)
       return unreadable(std::string("The job file cannot be read: ") + std::strerror(errno));
@@ -186,7 +186,7 @@ namespace {
 JobState StateOf(const platform::ProfileText& text) {
   JobState state;
   state.State =
-      platform::ParseProfileInteger(text.Find("STATE", "State").value_or("")).value_or(kStateNone);
+      platform::ParseProfileInteger(text.Find("STATE", "State").value_or("")).value_or(StateNone);
   state.IfRange = text.Find("RESUME", "IfRange").value_or("");
   return state;
 }
@@ -195,7 +195,7 @@ JobState StateOf(const platform::ProfileText& text) {
 
 JobState ReadState(const Folders& folders, const std::string& id) {
   std::string bytes;
-  if (!platform::ReadWholeFile(folders.StateFile(id), bytes, kStateFileMax)) return {};
+  if (!platform::ReadWholeFile(folders.StateFile(id), bytes, StateFileMax)) return {};
   return StateOf(platform::ProfileText::Parse(bytes));
 }
 
@@ -206,7 +206,7 @@ StateChange ChangeState(const Folders& folders, const std::string& id, int state
     throw pictaro::Exception(pictaro::Format("Unable to write to %s", path.c_str()));
   };
   std::string bytes;
-  if (!platform::ReadWholeFile(path, bytes, kStateFileMax)) {
+  if (!platform::ReadWholeFile(path, bytes, StateFileMax)) {
     if (errno == ENOENT) return StateChange::Gone;
     fail();
   }

@@ -15,12 +15,12 @@ namespace morvane {
 
 // The values of section STATE, key State.
 enum JobStateValue : int {
-  kStateQueued = 2,  // written by the program that submits the job
-  kStateFetching = 3,
-  kStateCancelled = 6,
-  kStateFailed = 7,
-  kStateDone = 8,
-  kStateNone = 100,  // no state file, or nothing readable in it
+  StateQueued = 2,  // written by the program that submits the job
+  StateFetching = 3,
+  StateCancelled = 6,
+  StateFailed = 7,
+  StateDone = 8,
+  StateNone = 100,  // no state file, or nothing readable in it
 };
 
 const char* StateName(int state);
@@ -49,10 +49,10 @@ class DataFolderLock {
   DataFolderLock(const DataFolderLock&) = delete;
   DataFolderLock& operator=(const DataFolderLock&) = delete;
   // False when another live process holds it (or it cannot be made).
-  bool Held() const { return fd_ >= 0; }
+  bool Held() const { return FFd >= 0; }
 
  private:
-  int fd_ = -1;
+  int FFd = -1;
 };
 
 // A job identifier taken from a file name: plain letters, digits, '-' and '_'
@@ -93,11 +93,11 @@ std::vector<std::string> ListJobIds(const Folders& folders);
 // other files, at any moment; this program reads it afresh each time and only
 // ever replaces it, never creates it, so a withdrawn job leaves nothing behind.
 struct JobState {
-  int State = kStateNone;  // decimal, or hexadecimal after "0x"; none for anything else
-  std::string IfRange;     // empty: none kept
+  int State = StateNone;  // decimal, or hexadecimal after "0x"; none for anything else
+  std::string IfRange;    // empty: none kept
 };
 
-// The state file as it is now; kStateNone when it is missing or unreadable.
+// The state file as it is now; StateNone when it is missing or unreadable.
 JobState ReadState(const Folders& folders, const std::string& id);
 
 enum class StateChange {

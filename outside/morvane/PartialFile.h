@@ -19,7 +19,7 @@ class PartialFile {
   // (errno set) when it cannot be opened.
   [[nodiscard]] bool Open(const std::string& path, bool resume);
   // The bytes in the file so far.
-  std::uint64_t Size() const { return size_; }
+  std::uint64_t Size() const { return FSize; }
   // False (errno set) when the file cannot be written.
   [[nodiscard]] bool Append(const char* data, size_t length);
   // Empties the file, to start over.
@@ -28,8 +28,8 @@ class PartialFile {
   [[nodiscard]] bool Close();
 
  private:
-  int fd_ = -1;
-  std::uint64_t size_ = 0;
+  int FFd = -1;
+  std::uint64_t FSize = 0;
 };
 
 }  // namespace morvane

@@ -35,7 +35,7 @@ const char* const Usage =
 
 namespace {
 
-constexpr const char* kSection = "Settings";
+constexpr const char* SettingsSection = "Settings";
 
 std::uint64_t ParseNumber(const std::string& name, const std::string& text, std::uint64_t min,
                           std::uint64_t max) {
@@ -98,7 +98,7 @@ std::string FullPath(const std::string& folder) {
 void ReadSettingsFile(Settings& settings) {
   const platform::IniFile ini(platform::JoinPath(settings.DataDir, "morvane.ini"));
   for (const auto& setting : NumberSettings()) {
-    const std::string text = ini.ReadString(kSection, setting.key, "");
+    const std::string text = ini.ReadString(SettingsSection, setting.key, "");
     if (!text.empty())
       setting.apply(settings, ParseNumber(setting.key, text, setting.min, setting.max));
   }

@@ -17,8 +17,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr long kMaxRedirects = 10;
-constexpr const char* kProtocols = "http,https";
+constexpr long MaxRedirects = 10;
+constexpr const char* Protocols = "http,https";
 
 std::string HostOf(const std::string& url) {
   std::string host;
@@ -136,10 +136,10 @@ CURL* MakeEasy(Transfer& transfer, const TransferLimits& limits) {
   transfer.Easy = easy;
   const Job& job = transfer.Task;
   Set(easy, CURLOPT_URL, job.Url.c_str());
-  Set(easy, CURLOPT_PROTOCOLS_STR, kProtocols);
-  Set(easy, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols);
+  Set(easy, CURLOPT_PROTOCOLS_STR, Protocols);
+  Set(easy, CURLOPT_REDIR_PROTOCOLS_STR, Protocols);
   Set(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  Set(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+  Set(easy, CURLOPT_MAXREDIRS, MaxRedirects);
   if (!job.UserAgent.empty()) Set(easy, CURLOPT_USERAGENT, job.UserAgent.c_str());
   if (!job.Referer.empty()) Set(easy, CURLOPT_REFERER, job.Referer.c_str());
   Set(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.ConnectTimeout));
@@ -179,16 +179,16 @@ bool RangeRefused(CURLcode code, long status) { return code == CURLE_RANGE_ERROR
 }  // namespace
 
 TransferEngine::TransferEngine(const TransferLimits& limits, ValidatorSink keepValidator)
-    : limits_(limits), keepValidator_(std::move(keepValidator)), multi_(curl_multi_init()) {
-  if (!multi_) throw pictaro::Exception("libcurl: out of memory");
-  curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(limits.MaxParallel));
-  curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(limits.MaxPerHost));
+    : FLimits(limits), FKeepValidator(std::move(keepValidator)), FMulti(curl_multi_init()) {
+  if (!FMulti) throw pictaro::Exception("libcurl: out of memory");
+  curl_multi_setopt(FMulti, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(limits.MaxParallel));
+  curl_multi_setopt(FMulti, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(limits.MaxPerHost));
 }
 
 TransferEngine::~TransferEngine() {
-  for (auto& [id, transfer] : running_) curl_multi_remove_handle(multi_, transfer->Easy);
-  running_.clear();
-  curl_multi_cleanup(multi_);
+  for (auto& [id, transfer] : FRunning) curl_multi_remove_handle(FMulti, transfer->Easy);
+  FRunning.clear();
+  curl_multi_cleanup(FMulti);
 }
 
 void TransferEngine::Add(const Job& job, const std::string& partialFile, bool resume,
@@ -199,55 +199,55 @@ void TransferEngine::Add(const Job& job, const std::string& partialFile, bool re
   // Bytes whose version cannot be named are not resumed.
   transfer->Resume = resume && !ifRange.empty();
   transfer->IfRange = ifRange;
-  transfer->KeepValidator = keepValidator_ ? &keepValidator_ : nullptr;
+  transfer->KeepValidator = FKeepValidator ? &FKeepValidator : nullptr;
   transfer->Host = HostOf(job.Url);
-  transfer->MaxFileSize = limits_.MaxFileSize;
-  queuedHosts_[job.Id] = transfer->Host;
-  hosts_[transfer->Host].Waiting.push_back(std::move(transfer));
+  transfer->MaxFileSize = FLimits.MaxFileSize;
+  FQueuedHosts[job.Id] = transfer->Host;
+  FHosts[transfer->Host].Waiting.push_back(std::move(transfer));
 }
 
 bool TransferEngine::Has(const std::string& jobId) const {
-  return running_.count(jobId) || queuedHosts_.count(jobId);
+  return FRunning.count(jobId) || FQueuedHosts.count(jobId);
 }
 
 std::vector<std::string> TransferEngine::JobIds() const {
   std::vector<std::string> ids;
-  for (const auto& [id, host] : queuedHosts_) ids.push_back(id);
-  for (const auto& [id, transfer] : running_) ids.push_back(id);
+  for (const auto& [id, host] : FQueuedHosts) ids.push_back(id);
+  for (const auto& [id, transfer] : FRunning) ids.push_back(id);
   return ids;
 }
 
 void TransferEngine::Cancel(const std::string& jobId) {
-  if (const auto queued = queuedHosts_.find(jobId); queued != queuedHosts_.end()) {
-    std::erase_if(hosts_[queued->second].Waiting,
+  if (const auto queued = FQueuedHosts.find(jobId); queued != FQueuedHosts.end()) {
+    std::erase_if(FHosts[queued->second].Waiting,
                   [&](const auto& transfer) { return transfer->Task.Id == jobId; });
-    queuedHosts_.erase(queued);
+    FQueuedHosts.erase(queued);
   }
-  const auto found = running_.find(jobId);
-  if (found == running_.end()) return;
+  const auto found = FRunning.find(jobId);
+  if (found == FRunning.end()) return;
   Remove(*found->second);
-  running_.erase(found);
+  FRunning.erase(found);
 }
 
 void TransferEngine::Remove(Transfer& transfer) {
-  curl_multi_remove_handle(multi_, transfer.Easy);
-  --hosts_[transfer.Host].Running;
+  curl_multi_remove_handle(FMulti, transfer.Easy);
+  --FHosts[transfer.Host].Running;
 }
 
 // Starts waiting transfers host by host, within both limits; a host with
 // nothing running or waiting is forgotten.
 void TransferEngine::StartQueued() {
-  for (auto host = hosts_.begin(); host != hosts_.end();) {
+  for (auto host = FHosts.begin(); host != FHosts.end();) {
     HostQueue& queue = host->second;
-    while (!queue.Waiting.empty() && queue.Running < limits_.MaxPerHost &&
-           running_.size() < static_cast<size_t>(limits_.MaxParallel)) {
+    while (!queue.Waiting.empty() && queue.Running < FLimits.MaxPerHost &&
+           FRunning.size() < static_cast<size_t>(FLimits.MaxParallel)) {
       auto transfer = std::move(queue.Waiting.front());
       queue.Waiting.pop_front();
-      queuedHosts_.erase(transfer->Task.Id);
+      FQueuedHosts.erase(transfer->Task.Id);
       ++queue.Running;
       Start(std::move(transfer));
     }
-    host = queue.Waiting.empty() && queue.Running == 0 ? hosts_.erase(host) : std::next(host);
+    host = queue.Waiting.empty() && queue.Running == 0 ? FHosts.erase(host) : std::next(host);
   }
 }
 
@@ -256,16 +256,16 @@ void TransferEngine::Start(std::unique_ptr<Transfer> transfer) {
   if (!transfer->File.Open(transfer->PartialPath, transfer->Resume))
     transfer->WriteError = std::string("Cannot open the partial file: ") + std::strerror(errno);
   transfer->ResumeFrom = transfer->File.Size();
-  MakeEasy(*transfer, limits_);
+  MakeEasy(*transfer, FLimits);
   Transfer& started = *transfer;
-  running_[transfer->Task.Id] = std::move(transfer);
+  FRunning[transfer->Task.Id] = std::move(transfer);
   // A transfer that cannot write fails on its first bytes, through the same road.
-  if (curl_multi_add_handle(multi_, started.Easy) != CURLM_OK)
+  if (curl_multi_add_handle(FMulti, started.Easy) != CURLM_OK)
     throw pictaro::Exception("libcurl: cannot start a transfer");
 }
 
 void TransferEngine::Restart(Transfer& transfer) {
-  curl_multi_remove_handle(multi_, transfer.Easy);
+  curl_multi_remove_handle(FMulti, transfer.Easy);
   curl_easy_cleanup(transfer.Easy);
   transfer.Easy = nullptr;
   if (!transfer.File.Truncate())
@@ -273,8 +273,8 @@ void TransferEngine::Restart(Transfer& transfer) {
   transfer.ResumeFrom = 0;
   transfer.Restarted = true;
   transfer.Announced = false;
-  MakeEasy(transfer, limits_);
-  curl_multi_add_handle(multi_, transfer.Easy);
+  MakeEasy(transfer, FLimits);
+  curl_multi_add_handle(FMulti, transfer.Easy);
 }
 
 TransferResult TransferEngine::Finish(Transfer& transfer, CURLcode code) {
@@ -302,13 +302,13 @@ TransferResult TransferEngine::Finish(Transfer& transfer, CURLcode code) {
 
 std::vector<TransferResult> TransferEngine::Step(std::span<curl_waitfd> extra, int timeoutMs) {
   StartQueued();
-  curl_multi_poll(multi_, extra.data(), static_cast<unsigned>(extra.size()), timeoutMs, nullptr);
+  curl_multi_poll(FMulti, extra.data(), static_cast<unsigned>(extra.size()), timeoutMs, nullptr);
   int stillRunning = 0;
-  curl_multi_perform(multi_, &stillRunning);
+  curl_multi_perform(FMulti, &stillRunning);
 
   std::vector<TransferResult> ended;
   int left = 0;
-  while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+  while (CURLMsg* message = curl_multi_info_read(FMulti, &left)) {
     if (message->msg != CURLMSG_DONE) continue;
     Transfer* transfer = nullptr;
     curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
@@ -322,7 +322,7 @@ std::vector<TransferResult> TransferEngine::Step(std::span<curl_waitfd> extra, i
     ended.push_back(Finish(*transfer, message->data.result));
     const std::string id = transfer->Task.Id;
     Remove(*transfer);
-    running_.erase(id);
+    FRunning.erase(id);
   }
   StartQueued();
   return ended;

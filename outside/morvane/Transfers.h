@@ -62,7 +62,7 @@ class TransferEngine {
   bool Has(const std::string& jobId) const;
   // The jobs queued or running.
   std::vector<std::string> JobIds() const;
-  bool Empty() const { return queuedHosts_.empty() && running_.empty(); }
+  bool Empty() const { return FQueuedHosts.empty() && FRunning.empty(); }
 
   // Starts what the limits allow, waits up to timeoutMs for the network or for
   // one of extra (whose revents it fills in), moves the transfers on, and
@@ -81,12 +81,12 @@ class TransferEngine {
     int Running = 0;
   };
 
-  TransferLimits limits_;
-  ValidatorSink keepValidator_;
-  CURLM* multi_;
-  std::map<std::string, HostQueue> hosts_;                    // by host name
-  std::map<std::string, std::string> queuedHosts_;            // host of each waiting job
-  std::map<std::string, std::unique_ptr<Transfer>> running_;  // by job id
+  TransferLimits FLimits;
+  ValidatorSink FKeepValidator;
+  CURLM* FMulti;
+  std::map<std::string, HostQueue> FHosts;                    // by host name
+  std::map<std::string, std::string> FQueuedHosts;            // host of each waiting job
+  std::map<std::string, std::unique_ptr<Transfer>> FRunning;  // by job id
 };
 
 }  // namespace morvane

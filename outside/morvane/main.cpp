@@ -22,12 +22,12 @@ namespace {
 
 namespace platform = pictaro::platform;
 
-constexpr const char* kWindowClass = "TBasket";
+constexpr const char* MainWindowClass = "TBasket";
 
 int ShowStatus(const Settings& settings) {
   const Folders folders(settings.DataDir);
   std::cout << "Net Morvane in " << settings.DataDir << " is "
-            << (platform::FindWindow(kWindowClass) ? "running" : "not running") << "\n";
+            << (platform::FindWindow(MainWindowClass) ? "running" : "not running") << "\n";
   std::vector<std::string> ids = ListJobIds(folders);
   std::sort(ids.begin(), ids.end());
   for (const std::string& id : ids) {
@@ -48,7 +48,7 @@ int CancelJob(const Settings& settings) {
     std::cerr << "No job " << id << "\n";
     return 1;
   }
-  switch (ChangeState(folders, id, kStateCancelled, {kStateQueued, kStateFetching})) {
+  switch (ChangeState(folders, id, StateCancelled, {StateQueued, StateFetching})) {
     case StateChange::Made:
       return 0;
     case StateChange::Gone:
@@ -74,7 +74,7 @@ int StopSignals() {
 }
 
 int RunDownloader(const Settings& settings) {
-  platform::WindowClassHolder window(kWindowClass);
+  platform::WindowClassHolder window(MainWindowClass);
   if (!window.Held()) {
     std::cerr << "Net Morvane is already running\n";
     return 1;

@@ -30,42 +30,42 @@ class Site {
   Site& operator=(const Site&) = delete;
 
   std::string Url(const std::string& path) const;
-  httplib::Server& Server() { return server_; }
+  httplib::Server& Server() { return FServer; }
   // The request headers seen for a path, and the Range headers asked for it.
   std::map<std::string, std::string> HeadersOf(const std::string& path);
   std::vector<std::string> RangesOf(const std::string& path);
   // Every path asked for under /any/ (which answers anything with 200).
   std::vector<std::string> Paths();
   // Requests of /hold wait until this many are served at one time.
-  void HoldUntil(int atOnce) { holdUntil_ = atOnce; }
+  void HoldUntil(int atOnce) { FHoldUntil = atOnce; }
   // The most requests of /hold served at one time.
-  int MostAtOnce() const { return mostAtOnce_; }
+  int MostAtOnce() const { return FMostAtOnce; }
   // /changing serves version 1 or 2 of a file slowly, with this validator:
   // "etag" (a strong ETag), "date" (Last-Modified only) or "none". It honours
   // Range and If-Range as a server should.
   void SetChanging(int version, const std::string& validator);
   static std::string ChangingBody(int version);
   // Handlers that wait (stalls, slow bodies) give up once this is set.
-  bool Stopping() const { return stopping_; }
+  bool Stopping() const { return FStopping; }
 
-  static constexpr size_t kSlowSize = 512 * 1024;
-  static constexpr size_t kBigSize = 2 * 1024 * 1024;
-  static constexpr size_t kHugeSize = 32 * 1024 * 1024;  // /huge: takes a while to copy
+  static constexpr size_t SlowSize = 512 * 1024;
+  static constexpr size_t BigSize = 2 * 1024 * 1024;
+  static constexpr size_t HugeSize = 32 * 1024 * 1024;  // /huge: takes a while to copy
 
  private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-  std::atomic<bool> stopping_{false};
-  std::atomic<int> atOnce_{0};
-  std::atomic<int> mostAtOnce_{0};
-  std::atomic<int> holdUntil_{1};
-  std::mutex mutex_;
-  std::map<std::string, std::map<std::string, std::string>> headers_;
-  std::map<std::string, std::vector<std::string>> ranges_;
-  std::vector<std::string> paths_;
-  int changingVersion_ = 1;
-  std::string changingValidator_ = "etag";
+  httplib::Server FServer;
+  int FPort = 0;
+  std::thread FThread;
+  std::atomic<bool> FStopping{false};
+  std::atomic<int> FAtOnce{0};
+  std::atomic<int> FMostAtOnce{0};
+  std::atomic<int> FHoldUntil{1};
+  std::mutex FMutex;
+  std::map<std::string, std::map<std::string, std::string>> FHeaders;
+  std::map<std::string, std::vector<std::string>> FRanges;
+  std::vector<std::string> FPaths;
+  int FChangingVersion = 1;
+  std::string FChangingValidator = "etag";
 };
 
 struct JobSpec {
@@ -85,8 +85,8 @@ class Morvane {
   Morvane(const Morvane&) = delete;
   Morvane& operator=(const Morvane&) = delete;
 
-  const pictaro::test::TempDir& Temp() const { return temp_; }
-  std::string Dir() const { return temp_ / "nm"; }
+  const pictaro::test::TempDir& Temp() const { return FTemp; }
+  std::string Dir() const { return FTemp / "nm"; }
   std::string JobFile(const std::string& id) const;
   std::string StateFile(const std::string& id) const;
   std::string LogFile(const std::string& id) const;
@@ -126,10 +126,10 @@ class Morvane {
                       std::chrono::seconds deadline = std::chrono::seconds(20));
 
  private:
-  pictaro::test::TempDir temp_;
-  pid_t pid_ = -1;
-  int nextId_ = 0x10000001;
-  std::map<std::string, std::string> locIds_;
+  pictaro::test::TempDir FTemp;
+  pid_t FPid = -1;
+  int FNextId = 0x10000001;
+  std::map<std::string, std::string> FLocIds;
 };
 
 std::vector<std::string> FilesIn(const std::string& folder);
@@ -143,10 +143,10 @@ class OtherFileSystemFolder {
   OtherFileSystemFolder(const OtherFileSystemFolder&) = delete;
   OtherFileSystemFolder& operator=(const OtherFileSystemFolder&) = delete;
   // With a trailing '/', or empty.
-  const std::string& Path() const { return path_; }
+  const std::string& Path() const { return FPath; }
 
  private:
-  std::string path_;
+  std::string FPath;
 };
 
 }  // namespace morvane::test

@@ -12,7 +12,7 @@ namespace {
 using pictaro::test::TempDir;
 namespace platform = pictaro::platform;
 
-const char* const kCompleteJob =
+const char* const CompleteJob =
     "[LOCATIONS]\r\n10000002=http://h/a.jpg\r\n[SETTINGS]\r\nLocID=10000002\r\n"
     "Title=<Pictaro: p>\r\nLocalFile=a.jpg\r\nLocalFolder=/pics/\r\nReferer=\r\n"
     "UserAgent=Pictaro/1.1\r\n";
@@ -27,7 +27,7 @@ TEST(MorvaneJobs, TakesOnlyACompleteJobFileAndRefusesWhatNoWriterMakes) {
     std::string text;
     Kind kind;
   } cases[] = {
-      {"all seven keys, Referer empty", kCompleteJob, Kind::Complete},
+      {"all seven keys, Referer empty", CompleteJob, Kind::Complete},
       {"no file", "", Kind::Incomplete},
       {"UserAgent not yet written",
        "[LOCATIONS]\r\n10000002=http://h/a.jpg\r\n[SETTINGS]\r\nLocID=10000002\r\n"
@@ -41,10 +41,10 @@ TEST(MorvaneJobs, TakesOnlyACompleteJobFileAndRefusesWhatNoWriterMakes) {
        "[locations]\r\n10000002 = http://h/a.jpg\r\n[settings]\r\nlocid=10000002\r\n"
        "TITLE=t\r\nlocalfile=a.jpg\r\nLOCALFOLDER=/pics/\r\nreferer=\r\nuseragent=u\r\n",
        Kind::Complete},
-      {"comments and blank lines", "; written by hand\n\n  \t\r\n" + std::string(kCompleteJob),
+      {"comments and blank lines", "; written by hand\n\n  \t\r\n" + std::string(CompleteJob),
        Kind::Complete},
-      {"a NUL byte", std::string("\0", 1) + kCompleteJob, Kind::Unreadable},
-      {"a line that is no setting", std::string(kCompleteJob) + "GIF89a\r\n", Kind::Unreadable},
+      {"a NUL byte", std::string("\0", 1) + CompleteJob, Kind::Unreadable},
+      {"a line that is no setting", std::string(CompleteJob) + "GIF89a\r\n", Kind::Unreadable},
       {"an address longer than 1023 bytes",
        "[LOCATIONS]\r\n10000002=http://h/" + std::string(1100, 'a') +
            "\r\n[SETTINGS]\r\nLocID=10000002\r\nTitle=t\r\nLocalFile=a.jpg\r\n"
@@ -76,15 +76,15 @@ TEST(MorvaneJobs, ReadsTheStateAfreshEachTime) {
     const char* text;
     int state;
   } cases[] = {
-      {"[STATE]\r\nState=2\r\n", 2},         {"[state]\r\nstate = 3\r\n", 3},
-      {"[STATE]\r\nState=0x7\r\n", 7},       {"[STATE]\r\nState=abc\r\n", kStateNone},
-      {"[STATE]\r\nState=\r\n", kStateNone}, {"[OTHER]\r\nState=2\r\n", kStateNone},
+      {"[STATE]\r\nState=2\r\n", 2},        {"[state]\r\nstate = 3\r\n", 3},
+      {"[STATE]\r\nState=0x7\r\n", 7},      {"[STATE]\r\nState=abc\r\n", StateNone},
+      {"[STATE]\r\nState=\r\n", StateNone}, {"[OTHER]\r\nState=2\r\n", StateNone},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(platform::WriteFileAtomic(folders.StateFile("J"), c.text));
     EXPECT_EQ(ReadState(folders, "J").State, c.state) << c.text;
   }
-  EXPECT_EQ(ReadState(folders, "missing").State, kStateNone);
+  EXPECT_EQ(ReadState(folders, "missing").State, StateNone);
 }
 
 // A change is made only on the file as it is at that instant: never on a
@@ -95,21 +95,21 @@ TEST(MorvaneJobs, ChangesTheStateOnlyOfAFileThatIsStillThere) {
   folders.Create();
   const std::string path = folders.StateFile("J");
   ASSERT_TRUE(platform::WriteFileAtomic(path, "[STATE]\r\nState=2\r\nNote=kept\r\n"));
-  EXPECT_EQ(ChangeState(folders, "J", kStateFetching, {kStateQueued}), StateChange::Made);
+  EXPECT_EQ(ChangeState(folders, "J", StateFetching, {StateQueued}), StateChange::Made);
   const std::string validator = "\"abc\"";
-  EXPECT_EQ(ChangeState(folders, "J", kStateFetching, {kStateFetching}, &validator),
+  EXPECT_EQ(ChangeState(folders, "J", StateFetching, {StateFetching}, &validator),
             StateChange::Made);
   EXPECT_EQ(ReadState(folders, "J").IfRange, validator);
-  EXPECT_EQ(ChangeState(folders, "J", kStateDone, {kStateFetching}), StateChange::Made);
+  EXPECT_EQ(ChangeState(folders, "J", StateDone, {StateFetching}), StateChange::Made);
   EXPECT_EQ(pictaro::test::ReadBytes(path),
             "[STATE]\r\nState=8\r\nNote=kept\r\n[RESUME]\r\nIfRange=\"abc\"\r\n");
   // A cancel is never undone; a finished job is not cancelled.
-  EXPECT_EQ(ChangeState(folders, "J", kStateCancelled, {kStateQueued, kStateFetching}),
+  EXPECT_EQ(ChangeState(folders, "J", StateCancelled, {StateQueued, StateFetching}),
             StateChange::Refused);
-  EXPECT_EQ(ReadState(folders, "J").State, kStateDone);
+  EXPECT_EQ(ReadState(folders, "J").State, StateDone);
   // A withdrawn job's state file is never made again.
   platform::DeleteFileIfExists(path);
-  EXPECT_EQ(ChangeState(folders, "J", kStateDone, {kStateFetching}), StateChange::Gone);
+  EXPECT_EQ(ChangeState(folders, "J", StateDone, {StateFetching}), StateChange::Gone);
   EXPECT_EQ(pictaro::test::EveryEntry(folders.State), std::vector<std::string>{});
 }
 
@@ -124,7 +124,7 @@ TEST(MorvaneJobs, StateIsReadAsTheProfileRoutinesReadIntegers) {
     ASSERT_TRUE(platform::WriteFileAtomic(folders.StateFile("J"),
                                           std::string("[STATE]\r\nState=") + text + "\r\n"));
     EXPECT_EQ(ReadState(folders, "J").State,
-              platform::IniFile(folders.StateFile("J")).ReadInteger("STATE", "State", kStateNone))
+              platform::IniFile(folders.StateFile("J")).ReadInteger("STATE", "State", StateNone))
         << '"' << text << '"';
   }
 }

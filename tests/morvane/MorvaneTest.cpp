@@ -21,8 +21,8 @@ namespace {
 namespace platform = pictaro::platform;
 using namespace std::chrono_literals;
 
-const std::vector<std::string> kQuickOptions = {"--stall-seconds",  "1", "--connect-timeout", "2",
-                                                "--rescan-seconds", "1"};
+const std::vector<std::string> QuickOptions = {"--stall-seconds",  "1", "--connect-timeout", "2",
+                                               "--rescan-seconds", "1"};
 
 std::string Read(const std::string& path) {
   std::string bytes;
@@ -132,7 +132,7 @@ TEST(Morvane, FetchesDeliversOrFailsEachJob) {
 TEST(Morvane, JobFilesThatCannotBeReadWholeFail) {
   Site site;
   Morvane nm;
-  nm.Start(kQuickOptions);
+  nm.Start(QuickOptions);
   const std::string folder = nm.Folder("pictures");
   const auto jobText = [&](const std::string& url, const std::string& extra = "") {
     return "[LOCATIONS]\r\n10000002=" + url + "\r\n[SETTINGS]\r\nLocID=10000002\r\n" + extra +
@@ -205,7 +205,7 @@ TEST(Morvane, PartialFileFollowsNoPlantedLink) {
     ASSERT_EQ(linked, 0) << cases[i].what;
     ids.push_back(id);
   }
-  nm.Start(kQuickOptions);
+  nm.Start(QuickOptions);
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].what);
     EXPECT_EQ(nm.WaitFinished(ids[i]), 8) << Read(nm.LogFile(ids[i]));
@@ -241,7 +241,7 @@ TEST(Morvane, DrippingServerFailsTheTransfer) {
 TEST(Morvane, SameNameNeverReplacesAFile) {
   Site site;
   Morvane nm;
-  nm.Start(kQuickOptions);
+  nm.Start(QuickOptions);
   const std::string folder = nm.Folder("pictures");
   Write(folder + "x.jpg", "old");
   const std::string a = nm.Submit({site.Url("/a/x.jpg"), "x.jpg", folder, ""});
@@ -374,7 +374,7 @@ TEST(Morvane, JobWithdrawnOrCancelledDuringDeliveryLeavesNothing) {
   Morvane nm;
   const OtherFileSystemFolder other(nm.Temp().Path());
   if (other.Path().empty()) GTEST_SKIP() << "needs /dev/shm on another file system than /tmp";
-  nm.Start(kQuickOptions);
+  nm.Start(QuickOptions);
   ASSERT_TRUE(Morvane::WaitFor([] { return platform::FindWindow("TBasket"); }));
   for (const bool cancel : {false, true}) {
     SCOPED_TRACE(cancel ? "cancelled" : "deleted");
@@ -411,7 +411,7 @@ TEST(Morvane, JobWithdrawnOrCancelledDuringDeliveryLeavesNothing) {
 TEST(Morvane, KilledMidTransferResumesAfterRestart) {
   Site site;
   Morvane nm;
-  nm.Start(kQuickOptions);
+  nm.Start(QuickOptions);
   const std::string folder = nm.Folder("pictures");
   const std::string id = nm.Submit({site.Url("/slow"), "slow.jpg", folder, ""});
   ASSERT_TRUE(Morvane::WaitFor([&] { return SizeOf(nm.PartialFile(id)) >= 32768; }));
@@ -419,9 +419,9 @@ TEST(Morvane, KilledMidTransferResumesAfterRestart) {
   EXPECT_EQ(nm.Wait(), 128 + SIGKILL);
   EXPECT_EQ(nm.State(id), 3);
 
-  nm.Start(kQuickOptions);
+  nm.Start(QuickOptions);
   EXPECT_EQ(nm.WaitFinished(id), 8);
-  EXPECT_TRUE(SameBytes(Read(folder + "slow.jpg"), Bytes(Site::kSlowSize, 's')));
+  EXPECT_TRUE(SameBytes(Read(folder + "slow.jpg"), Bytes(Site::SlowSize, 's')));
   const auto ranges = site.RangesOf("/slow");
   ASSERT_EQ(ranges.size(), 2u);
   EXPECT_EQ(ranges[0], "");
@@ -453,7 +453,7 @@ TEST(Morvane, ResumeNeverSplicesTwoVersionsOfAFile) {
     Site site;
     site.SetChanging(1, c.validator);
     Morvane nm;
-    nm.Start(kQuickOptions);
+    nm.Start(QuickOptions);
     const std::string folder = nm.Folder("pictures");
     const std::string id = nm.Submit({site.Url("/changing"), "c.jpg", folder, ""});
     ASSERT_TRUE(Morvane::WaitFor([&] { return SizeOf(nm.PartialFile(id)) >= 65536; }));
@@ -462,7 +462,7 @@ TEST(Morvane, ResumeNeverSplicesTwoVersionsOfAFile) {
     ASSERT_EQ(nm.State(id), 3);
     if (c.changed) site.SetChanging(2, c.validator);
 
-    nm.Start(kQuickOptions);
+    nm.Start(QuickOptions);
     EXPECT_EQ(nm.WaitFinished(id), 8) << Read(nm.LogFile(id));
     EXPECT_TRUE(SameBytes(Read(folder + "c.jpg"), Site::ChangingBody(c.changed ? 2 : 1)));
     const auto ranges = site.RangesOf("/changing");
@@ -500,7 +500,7 @@ TEST(Morvane, JobLeftFetchingIsFetchedAgain) {
     if (!c.partial.empty()) Write(nm.PartialFile(id), c.partial);
     ids.push_back(id);
   }
-  nm.Start(kQuickOptions);
+  nm.Start(QuickOptions);
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].what);
     EXPECT_EQ(nm.WaitFinished(ids[i]), 8) << Read(nm.LogFile(ids[i]));
@@ -514,7 +514,7 @@ TEST(Morvane, JobLeftFetchingIsFetchedAgain) {
 TEST(Morvane, JobFileWrittenKeyByKeyIsNotTakenEarly) {
   Site site;
   Morvane nm;
-  nm.Start(kQuickOptions);
+  nm.Start(QuickOptions);
   const std::string folder = nm.Folder("pictures");
   const std::string probes = nm.Folder("probes");
   const JobSpec job{site.Url("/pic.jpg"), "late.jpg", folder, ""};
@@ -537,7 +537,7 @@ TEST(Morvane, RegistersHoldsItsWindowClassAndStopsCleanly) {
   Site site;
   Morvane nm;
   EXPECT_FALSE(platform::FindWindow("TBasket"));
-  nm.Start(kQuickOptions);
+  nm.Start(QuickOptions);
   ASSERT_TRUE(Morvane::WaitFor([] { return platform::FindWindow("TBasket"); }));
 
   const auto appPath = platform::RegReadString(
@@ -551,7 +551,7 @@ TEST(Morvane, RegistersHoldsItsWindowClassAndStopsCleanly) {
       nm.Dir());
 
   std::string output;
-  EXPECT_EQ(nm.RunToEnd(kQuickOptions, &output), 1);
+  EXPECT_EQ(nm.RunToEnd(QuickOptions, &output), 1);
   EXPECT_NE(output.find("already running"), std::string::npos) << output;
 
   const std::string id = nm.Submit({site.Url("/page.htm"), "", nm.Folder("pages"), ""});
@@ -570,12 +570,12 @@ TEST(Morvane, HeldRegistryLockNeverFreezesTheStart) {
   Morvane nm;
   pictaro::test::HiveLockHolder holder(platform::Hive::LocalMachine);
   ASSERT_TRUE(holder.Locked());
-  nm.Start(kQuickOptions);
+  nm.Start(QuickOptions);
   EXPECT_EQ(nm.Wait(std::chrono::seconds(60)), 2);
   EXPECT_NE(nm.Output().find("Failed to set data for ''"), std::string::npos) << nm.Output();
 
   for (const int signal : {SIGTERM, SIGINT}) {
-    nm.Start(kQuickOptions);
+    nm.Start(QuickOptions);
     // It holds its window class before it registers.
     ASSERT_TRUE(Morvane::WaitFor([] { return platform::FindWindow("TBasket"); }));
     std::this_thread::sleep_for(200ms);
@@ -589,7 +589,7 @@ TEST(Morvane, HeldRegistryLockNeverFreezesTheStart) {
 // same jobs into the same partial files.
 TEST(Morvane, SecondCopyOnTheSameDataFolderStops) {
   Morvane nm;
-  nm.Start(kQuickOptions);
+  nm.Start(QuickOptions);
   ASSERT_TRUE(Morvane::WaitFor([] { return platform::FindWindow("TBasket"); }));
   const std::string runtime = getenv("XDG_RUNTIME_DIR");
   const std::string otherRuntime = nm.Folder("other-run");
@@ -615,7 +615,7 @@ TEST(Morvane, SecondCopyOnTheSameDataFolderStops) {
 TEST(Morvane, ServesTheSubmittingProgramsJobs) {
   Site site;
   Morvane nm;
-  nm.Start(kQuickOptions);
+  nm.Start(QuickOptions);
   ASSERT_TRUE(Morvane::WaitFor([] { return platform::FindWindow("TBasket"); }));
   EXPECT_EQ(pictaro::GetNMExePath(), nm.Dir() + "/morvane");
   EXPECT_EQ(pictaro::GetJobsDir(), nm.Dir() + "/Data/Jobs/");

@@ -25,7 +25,7 @@ constexpr const char* PictaroKey = "Software\\Zelmor\\Pictaro";
 
 class Registry : public testing::Test {
  protected:
-  void SetUp() override { setenv("XDG_CONFIG_HOME", config_.Path().c_str(), 1); }
+  void SetUp() override { setenv("XDG_CONFIG_HOME", FConfig.Path().c_str(), 1); }
   void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
 
   void StoreHive(Hive hive, const std::string& bytes) {
@@ -33,11 +33,11 @@ class Registry : public testing::Test {
     std::ofstream(RegistryHivePath(hive), std::ios::binary) << bytes;
   }
 
-  test::TempDir config_;
+  test::TempDir FConfig;
 };
 
 TEST_F(Registry, LivesInItsOwnFolderUnderTheConfigFolder) {
-  EXPECT_EQ(RegistryDir(), config_.Path() + "/pictaro-registry");
+  EXPECT_EQ(RegistryDir(), FConfig.Path() + "/pictaro-registry");
   RegWriteDword(Hive::CurrentUser, PictaroKey, "NextID", 1);
   EXPECT_TRUE(FileExists(RegistryHivePath(Hive::CurrentUser)));
   EXPECT_FALSE(FileExists(RegistryHivePath(Hive::LocalMachine)));
@@ -103,7 +103,7 @@ TEST_F(Registry, UpdateSeesMissingWrongTypeOrTheStoredValue) {
 }
 
 TEST_F(Registry, AFailedWriteNamesTheValue) {
-  std::ofstream(config_ / "pictaro-registry") << "a file where the folder belongs";
+  std::ofstream(FConfig / "pictaro-registry") << "a file where the folder belongs";
   const auto message = [](auto&& write) {
     try {
       write();
@@ -157,8 +157,8 @@ class ChildCall {
   explicit ChildCall(const std::function<void()>& call) {
     int out[2];
     if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
+    FPid = fork();
+    if (FPid == 0) {
       std::string message;
       try {
         call();
@@ -170,14 +170,14 @@ class ChildCall {
       _exit(sent ? 0 : 1);
     }
     close(out[1]);
-    fd_ = out[0];
+    FFd = out[0];
   }
   ~ChildCall() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
+    if (FPid > 0) {
+      kill(FPid, SIGKILL);
+      waitpid(FPid, nullptr, 0);
     }
-    if (fd_ >= 0) close(fd_);
+    if (FFd >= 0) close(FFd);
   }
   ChildCall(const ChildCall&) = delete;
   ChildCall& operator=(const ChildCall&) = delete;
@@ -187,20 +187,20 @@ class ChildCall {
   std::optional<std::string> Result() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) != pid_) {
+    while (waitpid(FPid, &status, WNOHANG) != FPid) {
       if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    pid_ = -1;
+    FPid = -1;
     std::string message;
     char buffer[256];
-    for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;) message.append(buffer, n);
+    for (ssize_t n; (n = read(FFd, buffer, sizeof buffer)) > 0;) message.append(buffer, n);
     return message;
   }
 
  private:
-  pid_t pid_ = -1;
-  int fd_ = -1;
+  pid_t FPid = -1;
+  int FFd = -1;
 };
 
 TEST_F(Registry, ALockHeldElsewhereFailsAChangeInsteadOfFreezingIt) {
