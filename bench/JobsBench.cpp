@@ -23,18 +23,18 @@ namespace {
 // A registry and a download manager installation of the benchmark's own.
 struct Installation {
   Installation() {
-    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", config.Path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", Config.Path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", Config.Path().c_str(), 1);
     for (const char* folder : {"Data/Jobs", "Data/State", "Data/Partial"}) {
-      std::filesystem::create_directories(nm / folder);
+      std::filesystem::create_directories(Nm / folder);
     }
-    std::ofstream(nm / "morvane") << "";
+    std::ofstream(Nm / "morvane") << "";
     pictaro::platform::RegWriteString(
         pictaro::platform::Hive::LocalMachine,
-        "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Morvane.exe", "", nm / "morvane");
+        "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Morvane.exe", "", Nm / "morvane");
   }
-  pictaro::test::TempDir config;
-  pictaro::test::TempDir nm;
+  pictaro::test::TempDir Config;
+  pictaro::test::TempDir Nm;
 };
 
 Installation& Install() {
@@ -78,8 +78,8 @@ void PlainWritesOfTheSameFiles(benchmark::State& state) {
   job.Submit();
   std::string stateBytes;
   std::string jobBytes;
-  const std::string stateFile = installation.nm / ("Data/State/" + job.JobId + ".nmc");
-  const std::string jobFile = installation.nm / ("Data/Jobs/" + job.JobId + ".nmj");
+  const std::string stateFile = installation.Nm / ("Data/State/" + job.JobId + ".nmc");
+  const std::string jobFile = installation.Nm / ("Data/Jobs/" + job.JobId + ".nmj");
   if (!pictaro::platform::ReadWholeFile(stateFile, stateBytes) ||
       !pictaro::platform::ReadWholeFile(jobFile, jobBytes)) {
     state.SkipWithError("the job's files were not written");
@@ -120,8 +120,8 @@ void Submit300Jobs(benchmark::State& state) {
     for (int i = 0; i < 300; ++i) PictureJob().Submit();
     state.PauseTiming();
     for (const char* folder : {"Data/Jobs", "Data/State"}) {
-      std::filesystem::remove_all(Install().nm / folder);
-      std::filesystem::create_directories(Install().nm / folder);
+      std::filesystem::remove_all(Install().Nm / folder);
+      std::filesystem::create_directories(Install().Nm / folder);
     }
     state.ResumeTiming();
   }

@@ -111,9 +111,9 @@ bool TWaitThread::HandOver(int index) {
       [owner = FOwner, state = FState, generation = FGeneration, index, ticket] {
         // The worker goes on even when the handler throws.
         struct Release {
-          HandOverState& state;
-          std::uint64_t ticket;
-          ~Release() { state.MarkReturned(ticket); }
+          HandOverState& State;
+          std::uint64_t Ticket;
+          ~Release() { State.MarkReturned(Ticket); }
         } release{*state, ticket};
         owner->ChangeNotified(generation, index);
       },

@@ -47,11 +47,11 @@ std::uint64_t ParseNumber(const std::string& name, const std::string& text, std:
 }
 
 struct NumberSetting {
-  const char* option;
-  const char* key;
-  std::uint64_t min;
-  std::uint64_t max;
-  std::function<void(Settings&, std::uint64_t)> apply;
+  const char* Option;
+  const char* Key;
+  std::uint64_t Min;
+  std::uint64_t Max;
+  std::function<void(Settings&, std::uint64_t)> Apply;
 };
 
 const std::vector<NumberSetting>& NumberSettings() {
@@ -78,7 +78,7 @@ const std::vector<NumberSetting>& NumberSettings() {
 
 const NumberSetting* FindOption(const std::string& option) {
   for (const auto& setting : NumberSettings())
-    if (option == setting.option) return &setting;
+    if (option == setting.Option) return &setting;
   return nullptr;
 }
 
@@ -98,9 +98,9 @@ std::string FullPath(const std::string& folder) {
 void ReadSettingsFile(Settings& settings) {
   const platform::IniFile ini(platform::JoinPath(settings.DataDir, "morvane.ini"));
   for (const auto& setting : NumberSettings()) {
-    const std::string text = ini.ReadString(SettingsSection, setting.key, "");
+    const std::string text = ini.ReadString(SettingsSection, setting.Key, "");
     if (!text.empty())
-      setting.apply(settings, ParseNumber(setting.key, text, setting.min, setting.max));
+      setting.Apply(settings, ParseNumber(setting.Key, text, setting.Min, setting.Max));
   }
 }
 
@@ -138,7 +138,7 @@ Settings LoadSettings(const std::vector<std::string>& args) {
   settings.DataDir = FullPath(dir.empty() ? DefaultDataDir() : dir);
   ReadSettingsFile(settings);
   for (const auto& [setting, text] : overrides)
-    setting->apply(settings, ParseNumber(setting->option, text, setting->min, setting->max));
+    setting->Apply(settings, ParseNumber(setting->Option, text, setting->Min, setting->Max));
   return settings;
 }
 

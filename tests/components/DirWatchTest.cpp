@@ -103,13 +103,13 @@ class DirWatchTest : public testing::Test {
 
 TEST(DirWatch, PathNameLosesOneTrailingSeparator) {
   const struct {
-    const char* set;
-    const char* stored;
+    const char* Set;
+    const char* Stored;
   } cases[] = {{"/a/b/", "/a/b"}, {"/a/b", "/a/b"}, {"", ""}, {"/a/b//", "/a/b/"}, {"/", ""}};
   for (const auto& c : cases) {
     TDirWatch watch;
-    watch.SetPathName(c.set);
-    EXPECT_EQ(watch.PathName(), c.stored) << c.set;
+    watch.SetPathName(c.Set);
+    EXPECT_EQ(watch.PathName(), c.Stored) << c.Set;
   }
 }
 
@@ -223,32 +223,32 @@ TEST_F(DirWatchTest, PathChangeWhileActiveWatchesTheNewFolder) {
 TEST_F(DirWatchTest, FailuresReportTheErrorAndEndInactive) {
   WriteBytes(FDir / "plain-file");
   const struct {
-    std::string path;
-    bool suppress;
-    int code;
-    const char* message;
+    std::string Path;
+    bool Suppress;
+    int Code;
+    const char* Message;
   } cases[] = {
       {FDir / "missing", false, ENOENT, "Cannot watch directory. Error code 2"},
       {FDir / "missing", true, ENOENT, nullptr},
       {FDir / "plain-file", false, ENOTDIR, "Cannot watch directory. Error code 20"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
+    SCOPED_TRACE(c.Path);
     FPrompter.Shown.clear();
     int reported = 0;
     FWatch.OnError = [&](int errCode, bool& showMsg) {
       EXPECT_TRUE(showMsg);
       reported = errCode;
-      showMsg = !c.suppress;
+      showMsg = !c.Suppress;
     };
     bool activeDuringMessage = false;
     FPrompter.OnBox = [&] { activeDuringMessage = FWatch.Active(); };
-    FWatch.SetPathName(c.path);
+    FWatch.SetPathName(c.Path);
     FWatch.SetActive(true);
     ASSERT_TRUE(ProcessUntil([&] { return !FWatch.Active(); }));
-    EXPECT_EQ(reported, c.code);
-    if (c.message) {
-      EXPECT_EQ(FPrompter.Shown, std::vector<std::string>{c.message});
+    EXPECT_EQ(reported, c.Code);
+    if (c.Message) {
+      EXPECT_EQ(FPrompter.Shown, std::vector<std::string>{c.Message});
       EXPECT_TRUE(activeDuringMessage);
     } else {
       EXPECT_TRUE(FPrompter.Shown.empty());

@@ -97,9 +97,9 @@ TEST_F(IndexPage, EntryBytes) {
 
 TEST_F(IndexPage, TidiesThenLists) {
   const struct {
-    std::vector<std::string> before;
-    std::vector<std::string> after;   // sorted
-    std::vector<std::string> listed;  // sorted
+    std::vector<std::string> Before;
+    std::vector<std::string> After;   // sorted
+    std::vector<std::string> Listed;  // sorted
   } cases[] = {
       {{"Photo.JPG"}, {"Photo.JPG"}, {"Photo.JPG"}},
       {{"readme.nfo", "INFO.NFO"}, {}, {}},
@@ -113,10 +113,10 @@ TEST_F(IndexPage, TidiesThenLists) {
   for (const auto& c : cases) {
     std::filesystem::remove_all(FFolder);
     mkdir(FFolder.c_str(), 0755);
-    for (const std::string& name : c.before) WriteFile(FFolder + name, 10);
-    EXPECT_EQ(Build(), static_cast<int>(c.listed.size())) << c.before.front();
-    EXPECT_EQ(Files(), c.after) << c.before.front();
-    EXPECT_EQ(Listed(), c.listed) << c.before.front();
+    for (const std::string& name : c.Before) WriteFile(FFolder + name, 10);
+    EXPECT_EQ(Build(), static_cast<int>(c.Listed.size())) << c.Before.front();
+    EXPECT_EQ(Files(), c.After) << c.Before.front();
+    EXPECT_EQ(Listed(), c.Listed) << c.Before.front();
   }
 }
 
@@ -148,9 +148,9 @@ TEST_F(IndexPage, HiddenSystemEntriesAndFoldersAreLeftAlone) {
 
 TEST_F(IndexPage, SizesInKb) {
   const struct {
-    std::uint64_t size;
-    const char* separator;
-    const char* text;
+    std::uint64_t Size;
+    const char* Separator;
+    const char* Text;
   } cases[] = {
       {1536, ".", "(1.5 Kb)"},
       {0, ".", "(0.0 Kb)"},
@@ -169,25 +169,25 @@ TEST_F(IndexPage, SizesInKb) {
     std::filesystem::remove_all(FFolder);
     mkdir(FFolder.c_str(), 0755);
     WriteFile(FFolder + "p.gif", 0);
-    ASSERT_EQ(truncate((FFolder + "p.gif").c_str(), static_cast<off_t>(c.size)), 0);  // sparse
-    Build(FFolder, 0, c.separator);
-    EXPECT_NE(FPage.find(std::string("alt=\"p.gif ") + c.text + "\"></a>"), std::string::npos)
-        << c.size << " " << FPage;
+    ASSERT_EQ(truncate((FFolder + "p.gif").c_str(), static_cast<off_t>(c.Size)), 0);  // sparse
+    Build(FFolder, 0, c.Separator);
+    EXPECT_NE(FPage.find(std::string("alt=\"p.gif ") + c.Text + "\"></a>"), std::string::npos)
+        << c.Size << " " << FPage;
   }
 }
 
 TEST_F(IndexPage, StatusCountsAgainstTheProjectsPictures) {
   const struct {
-    int pictures, limit;
-    const char* status;
+    int Pictures, Limit;
+    const char* Status;
   } cases[] = {
       {5, 12, "5 picture(s) of 12"}, {15, 12, "15 picture(s) of 15"}, {0, 0, "0 picture(s) of 0"}};
   for (const auto& c : cases) {
     std::filesystem::remove_all(FFolder);
     mkdir(FFolder.c_str(), 0755);
-    for (int i = 0; i < c.pictures; ++i) WriteFile(FFolder + std::to_string(i) + ".jpg", 1);
-    EXPECT_EQ(Build(FFolder, c.limit), c.pictures);
-    EXPECT_EQ(FStatus, c.status);
+    for (int i = 0; i < c.Pictures; ++i) WriteFile(FFolder + std::to_string(i) + ".jpg", 1);
+    EXPECT_EQ(Build(FFolder, c.Limit), c.Pictures);
+    EXPECT_EQ(FStatus, c.Status);
   }
 }
 

@@ -24,11 +24,11 @@ TEST(JobId, OnlyEightLettersAndDigitsNameAJob) {
 
 TEST(JobId, CounterValuesAreEightUpperCaseHexadecimalDigits) {
   const struct {
-    std::uint32_t value;
-    const char* text;
+    std::uint32_t Value;
+    const char* Text;
   } cases[] = {{0x10000001, "10000001"}, {0, "00000000"},          {0xA, "0000000A"},
                {0x7FFFFFFF, "7FFFFFFF"}, {0xFFFFFFFF, "FFFFFFFF"}, {0xABCDEF12, "ABCDEF12"}};
-  for (const auto& c : cases) EXPECT_EQ(TJobId::FromCounter(c.value).Text(), c.text);
+  for (const auto& c : cases) EXPECT_EQ(TJobId::FromCounter(c.Value).Text(), c.Text);
 }
 
 }  // namespace

@@ -78,10 +78,10 @@ TEST_F(NMJobs, FindsTheInstallationThroughAppPathsThenInstallDir1) {
   test::TempDir other;
   Store(other / "morvane", "");
   const struct {
-    const char* name;
-    std::string appPath;
-    std::string installDir;
-    std::string expected;
+    const char* Name;
+    std::string AppPath;
+    std::string InstallDir;
+    std::string Expected;
   } cases[] = {
       {"App Paths", FExe, other.Path(), FExe},
       {"App Paths names a missing file", FNm / "gone", other.Path(), other / "morvane"},
@@ -90,12 +90,12 @@ TEST_F(NMJobs, FindsTheInstallationThroughAppPathsThenInstallDir1) {
       {"InstallDir1 without the program", FNm / "gone", FNm / "Data", NotInstalled},
   };
   for (const auto& c : cases) {
-    platform::RegWriteString(Hive::LocalMachine, AppPathsKey, "", c.appPath);
+    platform::RegWriteString(Hive::LocalMachine, AppPathsKey, "", c.AppPath);
     platform::RegWriteString(Hive::CurrentUser, "SOFTWARE\\Net Morvane", "InstallDir1",
-                             c.installDir);
-    EXPECT_EQ(ErrorOf([&] { EXPECT_EQ(GetNMExePath(), c.expected) << c.name; }),
-              c.expected == NotInstalled ? NotInstalled : "no exception")
-        << c.name;
+                             c.InstallDir);
+    EXPECT_EQ(ErrorOf([&] { EXPECT_EQ(GetNMExePath(), c.Expected) << c.Name; }),
+              c.Expected == NotInstalled ? NotInstalled : "no exception")
+        << c.Name;
   }
   platform::RegWriteString(Hive::LocalMachine, AppPathsKey, "", FExe);
   EXPECT_EQ(GetNMDir(), FNm.Path() + "/");
@@ -116,9 +116,9 @@ TEST_F(NMJobs, WithoutAnInstallationEveryFolderUserFailsButCreateDoesNot) {
 
 TEST_F(NMJobs, IdentifiersFollowTheStoredCounter) {
   const struct {
-    const char* name;
-    void (*store)();
-    const char* expected;
+    const char* Name;
+    void (*Store)();
+    const char* Expected;
   } cases[] = {
       {"fresh", [] {}, "10000001"},
       {"a string", [] { platform::RegWriteString(Hive::CurrentUser, PictaroKey, "NextID", "5"); },
@@ -134,11 +134,11 @@ TEST_F(NMJobs, IdentifiersFollowTheStoredCounter) {
   };
   for (const auto& c : cases) {
     std::filesystem::remove(platform::RegistryHivePath(Hive::CurrentUser));
-    c.store();
-    EXPECT_EQ(NewJobId(), c.expected) << c.name;
+    c.Store();
+    EXPECT_EQ(NewJobId(), c.Expected) << c.Name;
     const auto stored = platform::RegReadDword(Hive::CurrentUser, PictaroKey, "NextID");
-    EXPECT_EQ(stored.Status, platform::RegStatus::Ok) << c.name;
-    EXPECT_EQ(stored.Value, std::stoul(c.expected, nullptr, 16)) << c.name;
+    EXPECT_EQ(stored.Status, platform::RegStatus::Ok) << c.Name;
+    EXPECT_EQ(stored.Value, std::stoul(c.Expected, nullptr, 16)) << c.Name;
   }
 }
 
@@ -181,10 +181,10 @@ TEST_F(NMJobs, AMissingJobsFolderFailsSubmitAndLeavesTheStateFile) {
 TEST_F(NMJobs, AValueThatCannotBeReadBackWholeWritesNoJob) {
   const std::string longest(1023 - 7, 'u');
   const struct {
-    const char* what;
-    std::string TNMJob::*field;
-    std::string value;
-    bool fits;
+    const char* What;
+    std::string TNMJob::*Field;
+    std::string Value;
+    bool Fits;
   } cases[] = {
       {"URL of 1023 bytes", &TNMJob::Url, "http://" + longest, true},
       {"URL of 1024 bytes", &TNMJob::Url, "http://" + longest + "u", false},
@@ -200,18 +200,18 @@ TEST_F(NMJobs, AValueThatCannotBeReadBackWholeWritesNoJob) {
     TNMJob job("P");
     job.Url = "http://h/a.jpg";
     job.LocalFolder = "/pictures/";
-    job.*c.field = c.value;
+    job.*c.Field = c.Value;
     const std::string jobFile = FNm / ("Data/Jobs/" + job.JobId + ".nmj");
     const std::string stateFile = FNm / ("Data/State/" + job.JobId + ".nmc");
     EXPECT_EQ(ErrorOf([&] { job.Submit(); }),
-              c.fits ? "no exception" : "Unable to write to " + jobFile)
-        << c.what;
-    EXPECT_EQ(platform::FileExists(jobFile), c.fits) << c.what;
-    EXPECT_EQ(platform::FileExists(stateFile), c.fits) << c.what;
-    if (c.fits) {
+              c.Fits ? "no exception" : "Unable to write to " + jobFile)
+        << c.What;
+    EXPECT_EQ(platform::FileExists(jobFile), c.Fits) << c.What;
+    EXPECT_EQ(platform::FileExists(stateFile), c.Fits) << c.What;
+    if (c.Fits) {
       const platform::IniFile written(jobFile);
       const std::string locId = written.ReadString("SETTINGS", "LocID", "");
-      EXPECT_EQ(written.ReadString("LOCATIONS", locId, ""), c.value) << c.what;
+      EXPECT_EQ(written.ReadString("LOCATIONS", locId, ""), c.Value) << c.What;
     }
   }
 }
@@ -224,8 +224,8 @@ TEST_F(NMJobs, ACounterThatCannotBeWrittenCreatesNoJob) {
 
 TEST_F(NMJobs, JobStateReadsTheStateFile) {
   const struct {
-    const char* content;
-    int expected;
+    const char* Content;
+    int Expected;
   } cases[] = {
       {nullptr, 100},
       {"[STATE]\r\nState=2\r\n", 2},
@@ -238,8 +238,8 @@ TEST_F(NMJobs, JobStateReadsTheStateFile) {
   for (const auto& c : cases) {
     const std::string stateFile = FNm / "Data/State/10000001.nmc";
     std::filesystem::remove(stateFile);
-    if (c.content) Store(stateFile, c.content);
-    EXPECT_EQ(GetJobState("10000001"), c.expected) << (c.content ? c.content : "no file");
+    if (c.Content) Store(stateFile, c.Content);
+    EXPECT_EQ(GetJobState("10000001"), c.Expected) << (c.Content ? c.Content : "no file");
   }
 }
 

@@ -19,9 +19,9 @@ namespace platform = pictaro::platform;
 TEST(MorvaneDelivery, SafeLocalName) {
   const std::string longName(300, 'n');
   const struct {
-    std::string localFile;
-    std::string url;
-    std::string name;
+    std::string LocalFile;
+    std::string Url;
+    std::string Name;
   } cases[] = {
       {"photo.jpg", "http://h/photo.jpg", "photo.jpg"},
       {"../../x.jpg", "http://h/x.jpg", "x.jpg"},
@@ -39,7 +39,7 @@ TEST(MorvaneDelivery, SafeLocalName) {
       {"bad\x7f.jpg", "http://h/x.jpg", ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(SafeLocalName(c.localFile, "10000001", c.url), c.name) << c.localFile;
+    EXPECT_EQ(SafeLocalName(c.LocalFile, "10000001", c.Url), c.Name) << c.LocalFile;
 }
 
 TEST(MorvaneDelivery, NumberedName) {

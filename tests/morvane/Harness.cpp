@@ -348,13 +348,13 @@ void Morvane::WriteKeys(const std::string& id, const JobSpec& job, int from, int
   const platform::IniFile ini(JobFile(id));
   const std::string& loc = FLocIds[id];
   const std::pair<std::string, std::string> keys[] = {
-      {loc, job.url},
+      {loc, job.Url},
       {"LocID", loc},
       {"Title", "<Pictaro: test>"},
-      {"LocalFile", job.localFile},
-      {"LocalFolder", job.localFolder},
-      {"Referer", job.referer},
-      {"UserAgent", job.userAgent},
+      {"LocalFile", job.LocalFile},
+      {"LocalFolder", job.LocalFolder},
+      {"Referer", job.Referer},
+      {"UserAgent", job.UserAgent},
   };
   for (int key = from; key <= to; ++key) {
     const auto& [name, value] = keys[key - 1];

@@ -69,11 +69,11 @@ class Site {
 };
 
 struct JobSpec {
-  std::string url;
-  std::string localFile;
-  std::string localFolder;  // ends with '/'
-  std::string referer;
-  std::string userAgent = "Pictaro/1.1";
+  std::string Url;
+  std::string LocalFile;
+  std::string LocalFolder;  // ends with '/'
+  std::string Referer;
+  std::string UserAgent = "Pictaro/1.1";
 };
 
 // A temporary data folder, registry and runtime folder, and the program run on

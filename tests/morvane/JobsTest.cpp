@@ -23,9 +23,9 @@ TEST(MorvaneJobs, TakesOnlyACompleteJobFileAndRefusesWhatNoWriterMakes) {
   folders.Create();
   using Kind = JobFile::Kind;
   const struct {
-    const char* what;
-    std::string text;
-    Kind kind;
+    const char* What;
+    std::string Text;
+    Kind Expected;
   } cases[] = {
       {"all seven keys, Referer empty", CompleteJob, Kind::Complete},
       {"no file", "", Kind::Incomplete},
@@ -52,15 +52,15 @@ TEST(MorvaneJobs, TakesOnlyACompleteJobFileAndRefusesWhatNoWriterMakes) {
        Kind::Unreadable},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.What);
     platform::DeleteFileIfExists(folders.JobFile("J"));
-    if (!c.text.empty()) {
-      ASSERT_TRUE(platform::WriteFileAtomic(folders.JobFile("J"), c.text));
+    if (!c.Text.empty()) {
+      ASSERT_TRUE(platform::WriteFileAtomic(folders.JobFile("J"), c.Text));
     }
     const JobFile file = ReadJobFile(folders, "J");
-    ASSERT_EQ(file.Status, c.kind);
-    EXPECT_EQ(file.Error.empty(), c.kind != Kind::Unreadable);
-    if (c.kind != Kind::Complete) continue;
+    ASSERT_EQ(file.Status, c.Expected);
+    EXPECT_EQ(file.Error.empty(), c.Expected != Kind::Unreadable);
+    if (c.Expected != Kind::Complete) continue;
     EXPECT_EQ(file.Task.Url, "http://h/a.jpg");
     EXPECT_EQ(file.Task.LocalFile, "a.jpg");
     EXPECT_EQ(file.Task.LocalFolder, "/pics/");
@@ -73,16 +73,16 @@ TEST(MorvaneJobs, ReadsTheStateAfreshEachTime) {
   const Folders folders(dir.Path());
   folders.Create();
   const struct {
-    const char* text;
-    int state;
+    const char* Text;
+    int State;
   } cases[] = {
       {"[STATE]\r\nState=2\r\n", 2},        {"[state]\r\nstate = 3\r\n", 3},
       {"[STATE]\r\nState=0x7\r\n", 7},      {"[STATE]\r\nState=abc\r\n", StateNone},
       {"[STATE]\r\nState=\r\n", StateNone}, {"[OTHER]\r\nState=2\r\n", StateNone},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(platform::WriteFileAtomic(folders.StateFile("J"), c.text));
-    EXPECT_EQ(ReadState(folders, "J").State, c.state) << c.text;
+    ASSERT_TRUE(platform::WriteFileAtomic(folders.StateFile("J"), c.Text));
+    EXPECT_EQ(ReadState(folders, "J").State, c.State) << c.Text;
   }
   EXPECT_EQ(ReadState(folders, "missing").State, StateNone);
 }

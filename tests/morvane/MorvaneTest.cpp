@@ -55,12 +55,12 @@ TEST(Morvane, FetchesDeliversOrFailsEachJob) {
   const std::string pic = Bytes(100000, 'p');
   const std::string page = "<html><a href=\"pic.jpg\">x</a></html>";
   const struct {
-    const char* what;
-    std::string url;
-    std::string localFile;
-    int state;
-    std::string delivered;  // "{id}" stands for the job id
-    std::string body;
+    const char* What;
+    std::string Url;
+    std::string LocalFile;
+    int State;
+    std::string Delivered;  // "{id}" stands for the job id
+    std::string Body;
   } cases[] = {
       {"page", site.Url("/page.htm"), "page.htm", 8, "page.htm", page},
       {"picture", site.Url("/pic.jpg"), "pic.jpg", 8, "pic.jpg", pic},
@@ -85,7 +85,7 @@ TEST(Morvane, FetchesDeliversOrFailsEachJob) {
   std::vector<std::pair<std::string, std::string>> jobs;  // id, folder
   for (size_t i = 0; i < std::size(cases); ++i) {
     const std::string folder = nm.Folder("out/" + std::to_string(i) + "/deep");
-    JobSpec job{cases[i].url, cases[i].localFile, folder, "http://127.0.0.1/ref"};
+    JobSpec job{cases[i].Url, cases[i].LocalFile, folder, "http://127.0.0.1/ref"};
     jobs.emplace_back(nm.Submit(job), folder);
   }
   const std::string missingFolder =
@@ -95,16 +95,16 @@ TEST(Morvane, FetchesDeliversOrFailsEachJob) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
     const auto& [id, folder] = jobs[i];
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(nm.WaitFinished(id), c.state);
-    std::string delivered = c.delivered;
+    SCOPED_TRACE(c.What);
+    EXPECT_EQ(nm.WaitFinished(id), c.State);
+    std::string delivered = c.Delivered;
     if (delivered.starts_with("{id}")) delivered.replace(0, 4, id);
     EXPECT_EQ(FilesIn(folder),
               delivered.empty() ? std::vector<std::string>{} : std::vector<std::string>{delivered});
     if (!delivered.empty()) {
-      EXPECT_TRUE(SameBytes(Read(folder + delivered), c.body));
+      EXPECT_TRUE(SameBytes(Read(folder + delivered), c.Body));
     }
-    EXPECT_NE(nm.Log(id).find(c.url), std::string::npos);
+    EXPECT_NE(nm.Log(id).find(c.Url), std::string::npos);
   }
   EXPECT_EQ(nm.WaitFinished(missingFolder), 7);
   EXPECT_EQ(nm.WaitFinished(relativeFolder), 7);
@@ -140,9 +140,9 @@ TEST(Morvane, JobFilesThatCannotBeReadWholeFail) {
            "\r\nReferer=\r\nUserAgent=u\r\n";
   };
   const struct {
-    const char* what;
-    std::string jobFile;
-    const char* reason;
+    const char* What;
+    std::string JobFile;
+    const char* Reason;
   } cases[] = {
       {"address of 1134 bytes", jobText(site.Url("/any/" + std::string(1105, 'a'))), "LOCATIONS"},
       {"address with a NUL byte", jobText(site.Url("/any/a") + std::string("\0.jpg", 5)), "binary"},
@@ -165,12 +165,12 @@ TEST(Morvane, JobFilesThatCannotBeReadWholeFail) {
     std::snprintf(id, sizeof id, "2000%04zu", i);
     ids.push_back(id);
     Write(nm.StateFile(id), "[STATE]\r\nState=2\r\n");
-    Write(nm.JobFile(id), cases[i].jobFile);
+    Write(nm.JobFile(id), cases[i].JobFile);
   }
   for (size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].what);
+    SCOPED_TRACE(cases[i].What);
     EXPECT_EQ(nm.WaitFinished(ids[i]), 7);
-    EXPECT_NE(nm.Log(ids[i]).find(cases[i].reason), std::string::npos) << nm.Log(ids[i]);
+    EXPECT_NE(nm.Log(ids[i]).find(cases[i].Reason), std::string::npos) << nm.Log(ids[i]);
   }
   EXPECT_EQ(site.Paths(), std::vector<std::string>{});
   EXPECT_EQ(FilesIn(folder), std::vector<std::string>{});
@@ -184,9 +184,9 @@ TEST(Morvane, PartialFileFollowsNoPlantedLink) {
   const std::string folder = nm.Folder("pictures");
   const std::string victims = nm.Folder("victims");
   const struct {
-    const char* what;
-    int state;
-    bool hardLink;
+    const char* What;
+    int State;
+    bool HardLink;
   } cases[] = {
       {"new job, symbolic link", 2, false},
       {"resumed job, symbolic link", 3, false},
@@ -199,15 +199,15 @@ TEST(Morvane, PartialFileFollowsNoPlantedLink) {
     Write(victim, "precious");
     const std::string id =
         nm.Submit({site.Url("/pic.jpg"), std::to_string(i) + ".jpg", folder, ""});
-    platform::IniFile(nm.StateFile(id)).WriteInteger("STATE", "State", cases[i].state);
-    const int linked = cases[i].hardLink ? link(victim.c_str(), nm.PartialFile(id).c_str())
+    platform::IniFile(nm.StateFile(id)).WriteInteger("STATE", "State", cases[i].State);
+    const int linked = cases[i].HardLink ? link(victim.c_str(), nm.PartialFile(id).c_str())
                                          : symlink(victim.c_str(), nm.PartialFile(id).c_str());
-    ASSERT_EQ(linked, 0) << cases[i].what;
+    ASSERT_EQ(linked, 0) << cases[i].What;
     ids.push_back(id);
   }
   nm.Start(QuickOptions);
   for (size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].what);
+    SCOPED_TRACE(cases[i].What);
     EXPECT_EQ(nm.WaitFinished(ids[i]), 8) << Read(nm.LogFile(ids[i]));
     EXPECT_TRUE(SameBytes(Read(victims + std::to_string(i)), "precious"));
     EXPECT_TRUE(SameBytes(Read(folder + std::to_string(i) + ".jpg"), Bytes(100000, 'p')));
@@ -218,21 +218,21 @@ TEST(Morvane, PartialFileFollowsNoPlantedLink) {
 // fails below the lowest speed, or past the longest time, with the reason.
 TEST(Morvane, DrippingServerFailsTheTransfer) {
   const struct {
-    std::vector<std::string> options;
-    const char* reason;
+    std::vector<std::string> Options;
+    const char* Reason;
   } cases[] = {
       {{"--stall-seconds", "1"}, "too slow"},  // the default lowest speed
       {{"--min-speed", "100", "--stall-seconds", "1", "--max-seconds", "2"}, "timed out"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.reason);
+    SCOPED_TRACE(c.Reason);
     Site site;
     Morvane nm;
-    nm.Start(c.options);
+    nm.Start(c.Options);
     const std::string folder = nm.Folder("pictures");
     const std::string id = nm.Submit({site.Url("/drip"), "drip.jpg", folder, ""});
     EXPECT_EQ(nm.WaitFinished(id), 7) << nm.Output();
-    EXPECT_NE(nm.Log(id).find(c.reason), std::string::npos) << nm.Log(id);
+    EXPECT_NE(nm.Log(id).find(c.Reason), std::string::npos) << nm.Log(id);
     EXPECT_EQ(FilesIn(folder), std::vector<std::string>{});
     EXPECT_FALSE(platform::FileExists(nm.PartialFile(id)));
   }
@@ -259,8 +259,8 @@ TEST(Morvane, SameNameNeverReplacesAFile) {
 
 TEST(Morvane, KeepsToTheLimitsOfParallelTransfers) {
   const struct {
-    std::vector<std::string> options;
-    int mostAtOnce;
+    std::vector<std::string> Options;
+    int MostAtOnce;
   } cases[] = {
       {{}, 2},  // 6 in all, but only 2 to one host
       {{"--parallel", "1"}, 1},
@@ -268,21 +268,21 @@ TEST(Morvane, KeepsToTheLimitsOfParallelTransfers) {
   };
   for (const auto& c : cases) {
     Site site;
-    site.HoldUntil(c.mostAtOnce);
+    site.HoldUntil(c.MostAtOnce);
     Morvane nm;
-    nm.Start(c.options);
+    nm.Start(c.Options);
     const std::string folder = nm.Folder("pages");
     std::vector<std::string> ids;
     for (int i = 0; i < 6; ++i) ids.push_back(nm.Submit({site.Url("/hold"), "", folder, ""}));
     for (const std::string& id : ids) EXPECT_EQ(nm.WaitFinished(id), 8);
-    EXPECT_EQ(site.MostAtOnce(), c.mostAtOnce) << c.options.size();
+    EXPECT_EQ(site.MostAtOnce(), c.MostAtOnce) << c.Options.size();
   }
 }
 
 TEST(Morvane, SettingsFileAndCommandLine) {
   const struct {
-    std::vector<std::string> options;
-    int state;
+    std::vector<std::string> Options;
+    int State;
   } cases[] = {
       {{}, 7},                        // the file's cap of 1000 bytes refuses the picture
       {{"--max-size", "200000"}, 8},  // the command line wins
@@ -291,9 +291,9 @@ TEST(Morvane, SettingsFileAndCommandLine) {
     Site site;
     Morvane nm;
     Write(nm.Dir() + "/morvane.ini", "[Settings]\r\nMaxFileSize=1000\r\n");
-    nm.Start(c.options);
+    nm.Start(c.Options);
     const std::string id = nm.Submit({site.Url("/pic.jpg"), "pic.jpg", nm.Folder("pictures"), ""});
-    EXPECT_EQ(nm.WaitFinished(id), c.state) << c.options.size();
+    EXPECT_EQ(nm.WaitFinished(id), c.State) << c.Options.size();
   }
   Morvane nm;
   Write(nm.Dir() + "/morvane.ini", "[Settings]\r\nMaxParallel=lots\r\n");
@@ -435,11 +435,11 @@ TEST(Morvane, KilledMidTransferResumesAfterRestart) {
 // two versions of a file spliced.
 TEST(Morvane, ResumeNeverSplicesTwoVersionsOfAFile) {
   const struct {
-    const char* what;
-    std::string validator;
-    int stop;  // signal
-    bool changed;
-    bool asksRange;  // the restart asks for the rest
+    const char* What;
+    std::string Validator;
+    int Stop;  // signal
+    bool Changed;
+    bool AsksRange;  // the restart asks for the rest
   } cases[] = {
       {"ETag, killed, changed", "etag", SIGKILL, true, true},
       {"ETag, stopped, changed", "etag", SIGTERM, true, true},
@@ -449,36 +449,36 @@ TEST(Morvane, ResumeNeverSplicesTwoVersionsOfAFile) {
       {"no validator, killed, same", "none", SIGKILL, false, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.What);
     Site site;
-    site.SetChanging(1, c.validator);
+    site.SetChanging(1, c.Validator);
     Morvane nm;
     nm.Start(QuickOptions);
     const std::string folder = nm.Folder("pictures");
     const std::string id = nm.Submit({site.Url("/changing"), "c.jpg", folder, ""});
     ASSERT_TRUE(Morvane::WaitFor([&] { return SizeOf(nm.PartialFile(id)) >= 65536; }));
-    nm.Signal(c.stop);
+    nm.Signal(c.Stop);
     nm.Wait();
     ASSERT_EQ(nm.State(id), 3);
-    if (c.changed) site.SetChanging(2, c.validator);
+    if (c.Changed) site.SetChanging(2, c.Validator);
 
     nm.Start(QuickOptions);
     EXPECT_EQ(nm.WaitFinished(id), 8) << Read(nm.LogFile(id));
-    EXPECT_TRUE(SameBytes(Read(folder + "c.jpg"), Site::ChangingBody(c.changed ? 2 : 1)));
+    EXPECT_TRUE(SameBytes(Read(folder + "c.jpg"), Site::ChangingBody(c.Changed ? 2 : 1)));
     const auto ranges = site.RangesOf("/changing");
     ASSERT_GE(ranges.size(), 2u);
     EXPECT_EQ(ranges[0], "");
-    EXPECT_EQ(ranges[1] != "", c.asksRange) << ranges[1];
+    EXPECT_EQ(ranges[1] != "", c.AsksRange) << ranges[1];
   }
 }
 
 TEST(Morvane, JobLeftFetchingIsFetchedAgain) {
   const std::string pic = Bytes(100000, 'p');
   const struct {
-    const char* what;
-    std::string path;
-    std::string partial;    // what an earlier run left
-    std::string validator;  // and the validator it kept
+    const char* What;
+    std::string Path;
+    std::string Partial;    // what an earlier run left
+    std::string Validator;  // and the validator it kept
   } cases[] = {
       {"resumed from the partial file", "/pic.jpg", pic.substr(0, 30000), "\"p\""},
       {"partial file of unknown version", "/pic.jpg", pic.substr(0, 20000), ""},
@@ -493,16 +493,16 @@ TEST(Morvane, JobLeftFetchingIsFetchedAgain) {
   std::vector<std::string> ids;
   for (const auto& c : cases) {
     const std::string name = std::to_string(ids.size()) + ".jpg";
-    const std::string id = nm.Submit({site.Url(c.path), name, folder, ""});
+    const std::string id = nm.Submit({site.Url(c.Path), name, folder, ""});
     const platform::IniFile state(nm.StateFile(id));
     state.WriteInteger("STATE", "State", 3);
-    if (!c.validator.empty()) state.WriteString("RESUME", "IfRange", c.validator);
-    if (!c.partial.empty()) Write(nm.PartialFile(id), c.partial);
+    if (!c.Validator.empty()) state.WriteString("RESUME", "IfRange", c.Validator);
+    if (!c.Partial.empty()) Write(nm.PartialFile(id), c.Partial);
     ids.push_back(id);
   }
   nm.Start(QuickOptions);
   for (size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].what);
+    SCOPED_TRACE(cases[i].What);
     EXPECT_EQ(nm.WaitFinished(ids[i]), 8) << Read(nm.LogFile(ids[i]));
     EXPECT_TRUE(SameBytes(Read(folder + std::to_string(i) + ".jpg"), pic));
   }

@@ -64,8 +64,8 @@ TEST(Profile, ReadIntegerTakesDecimalOrHexadecimalAfter0x) {
   TempDir dir;
   const IniFile ini(dir / "a.ini");
   const struct {
-    const char* text;
-    int expected;
+    const char* Text;
+    int Expected;
   } cases[] = {
       {"2", 2},
       {" 12 ", 12},
@@ -89,8 +89,8 @@ TEST(Profile, ReadIntegerTakesDecimalOrHexadecimalAfter0x) {
       {"7.5", 100},
   };
   for (const auto& c : cases) {
-    ini.WriteString("STATE", "State", c.text);
-    EXPECT_EQ(ini.ReadInteger("STATE", "State", 100), c.expected) << '"' << c.text << '"';
+    ini.WriteString("STATE", "State", c.Text);
+    EXPECT_EQ(ini.ReadInteger("STATE", "State", 100), c.Expected) << '"' << c.Text << '"';
   }
   EXPECT_EQ(ini.ReadInteger("STATE", "missing", 100), 100);
   ini.WriteInteger("STATE", "State", -42);
@@ -104,12 +104,12 @@ TEST(Profile, AValueCannotAddLinesAndNamesThatWouldNotReadBackAreRefused) {
   EXPECT_EQ(ini.ReadString("SETTINGS", "LocalFile", ""), "a.htmLocalFolder=/etc/");
   EXPECT_EQ(ini.ReadString("SETTINGS", "LocalFolder", "none"), "none");
   const struct {
-    const char* section;
-    const char* key;
+    const char* Section;
+    const char* Key;
   } refused[] = {{"S", "a=b"}, {"S", ""},    {"S", " "},  {"S", "[T]"},
                  {"S]", "k"},  {"S\n", "k"}, {"S", "k\r"}};
   for (const auto& r : refused) {
-    EXPECT_THROW(ini.WriteString(r.section, r.key, "v"), Exception) << r.section << r.key;
+    EXPECT_THROW(ini.WriteString(r.Section, r.Key, "v"), Exception) << r.Section << r.Key;
   }
 }
 
@@ -142,8 +142,8 @@ TEST(Profile, BadInputReadsAsDefaultsAndARewriteKeepsEveryLine) {
   const std::string longLine(10 << 20, 'x');
   const std::string binary("\x01\xff\x00\x7f[\x80=\x00", 8);
   const struct {
-    const char* name;
-    std::string garbage;
+    const char* Name;
+    std::string Garbage;
   } cases[] = {
       {"garbage", "%%%% not an entry @@@"},
       {"no equals sign", "Key"},
@@ -155,14 +155,14 @@ TEST(Profile, BadInputReadsAsDefaultsAndARewriteKeepsEveryLine) {
   for (const auto& c : cases) {
     TempDir dir;
     const IniFile ini(dir / "a.ini");
-    const std::string before = "[S]\r\nA=1\r\n" + c.garbage + "\r\nB=2\r\n";
+    const std::string before = "[S]\r\nA=1\r\n" + c.Garbage + "\r\nB=2\r\n";
     WriteBytes(ini.FileName(), before);
-    EXPECT_EQ(ini.ReadString("S", "A", "d"), "1") << c.name;
+    EXPECT_EQ(ini.ReadString("S", "A", "d"), "1") << c.Name;
     EXPECT_EQ(ini.ReadString("S", "Key", "d").size(),
-              c.name == std::string("10 MB value") ? ProfileValueMax : 1)
-        << c.name;
+              c.Name == std::string("10 MB value") ? ProfileValueMax : 1)
+        << c.Name;
     ini.WriteString("S", "A", "3");
-    EXPECT_EQ(ReadBytes(ini.FileName()), "[S]\r\nA=3\r\n" + c.garbage + "\r\nB=2\r\n") << c.name;
+    EXPECT_EQ(ReadBytes(ini.FileName()), "[S]\r\nA=3\r\n" + c.Garbage + "\r\nB=2\r\n") << c.Name;
   }
 }
 

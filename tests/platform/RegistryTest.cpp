@@ -126,8 +126,8 @@ TEST_F(Registry, AFailedWriteNamesTheValue) {
 TEST_F(Registry, BadHiveLinesReadAsMissingAndAWriteKeepsTheGoodOnes) {
   const std::string longLine(10 << 20, 'x');
   const struct {
-    const char* name;
-    std::string garbage;
+    const char* Name;
+    std::string Garbage;
   } cases[] = {
       {"garbage", "%%%% not a value"},
       {"no equals sign", "Bad"},
@@ -139,14 +139,14 @@ TEST_F(Registry, BadHiveLinesReadAsMissingAndAWriteKeepsTheGoodOnes) {
       {"unclosed key", "[Bad"},
   };
   for (const auto& c : cases) {
-    StoreHive(Hive::CurrentUser, "[K]\nGood=dword:00000007\n" + c.garbage +
+    StoreHive(Hive::CurrentUser, "[K]\nGood=dword:00000007\n" + c.Garbage +
                                      "\nBad2=string:x\n[L]\r\nOther=string:y\r\n");
-    EXPECT_EQ(RegReadDword(Hive::CurrentUser, "K", "Good").Value, 7u) << c.name;
-    EXPECT_EQ(RegReadString(Hive::CurrentUser, "K", "Bad").Status, RegStatus::Missing) << c.name;
+    EXPECT_EQ(RegReadDword(Hive::CurrentUser, "K", "Good").Value, 7u) << c.Name;
+    EXPECT_EQ(RegReadString(Hive::CurrentUser, "K", "Bad").Status, RegStatus::Missing) << c.Name;
     RegWriteDword(Hive::CurrentUser, "K", "New", 8);
-    EXPECT_EQ(RegReadDword(Hive::CurrentUser, "K", "Good").Value, 7u) << c.name;
-    EXPECT_EQ(RegReadDword(Hive::CurrentUser, "K", "New").Value, 8u) << c.name;
-    EXPECT_EQ(RegReadString(Hive::CurrentUser, "L", "Other").Value, "y") << c.name;
+    EXPECT_EQ(RegReadDword(Hive::CurrentUser, "K", "Good").Value, 7u) << c.Name;
+    EXPECT_EQ(RegReadDword(Hive::CurrentUser, "K", "New").Value, 8u) << c.Name;
+    EXPECT_EQ(RegReadString(Hive::CurrentUser, "L", "Other").Value, "y") << c.Name;
   }
 }
 
