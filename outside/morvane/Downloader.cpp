@@ -185,7 +185,7 @@ void Downloader::Take(const Job& job, const JobState& state) {
         return;
     }
   }
-  FEngine.Add(job, FFolders.PartialFile(job.Id), resume, state.IfRange);
+  FEngine.Add(job, FFolders.PartialFile(job.Id), resume, resume ? state.IfRange : std::string());
 }
 
 // Kept in the state file before the first byte of the file is written; a job

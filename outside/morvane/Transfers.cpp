@@ -40,7 +40,7 @@ struct Transfer {
   std::string PartialPath;
   std::string Host;
   bool Resume = false;
-  std::string IfRange;  // the validator the partial file's bytes came with
+  std::string IfRange;  // the validator kept for the partial file's bytes
   const ValidatorSink* KeepValidator = nullptr;
   CURL* Easy = nullptr;
   curl_slist* Headers = nullptr;
@@ -77,15 +77,18 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const size_t length = size * count;
   if (!transfer.WriteError.empty()) return 0;
-  // A file written from its first byte: its validator is kept before any byte
-  // of it, so that a later run resumes only the same version.
+  // A file written from its first byte: its validator is kept (when it is not
+  // the one kept already) before any byte of it, so that a later run resumes
+  // only the same version.
   if (!transfer.Announced && transfer.File.Size() == 0) {
     transfer.Announced = true;
-    if (transfer.KeepValidator &&
-        !(*transfer.KeepValidator)(transfer.Task.Id, transfer.Validator())) {
+    const std::string validator = transfer.Validator();
+    if (validator != transfer.IfRange && transfer.KeepValidator &&
+        !(*transfer.KeepValidator)(transfer.Task.Id, validator)) {
       transfer.WriteError = "The job was withdrawn";
       return 0;
     }
+    transfer.IfRange = validator;
   }
   if (transfer.File.Size() + length > transfer.MaxFileSize) {
     transfer.OverCap = true;

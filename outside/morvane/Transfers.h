@@ -40,8 +40,9 @@ struct TransferResult {
 
 struct Transfer;
 
-// Told a job's validator (or "" for none) before the first byte of a response
-// that starts its file from the beginning is written; false stops the job.
+// Told a job's new validator (or "" for none) before the first byte of a
+// response that starts its file from the beginning is written, when it differs
+// from the one kept; false stops the job.
 using ValidatorSink = std::function<bool(const std::string& jobId, const std::string& validator)>;
 
 class TransferEngine {
@@ -51,10 +52,11 @@ class TransferEngine {
   TransferEngine(const TransferEngine&) = delete;
   TransferEngine& operator=(const TransferEngine&) = delete;
 
-  // Queues a job. With resume and the validator of the bytes partialFile
-  // already holds, it asks for the rest of that same version (a range and
-  // If-Range), and starts again from the first byte when the server answers
-  // with the whole file; otherwise it starts with an empty file.
+  // Queues a job. ifRange is the validator kept for it (empty for none). With
+  // resume and a validator for the bytes partialFile already holds, it asks
+  // for the rest of that same version (a range and If-Range), and starts again
+  // from the first byte when the server answers with the whole file; otherwise
+  // it starts with an empty file.
   void Add(const Job& job, const std::string& partialFile, bool resume,
            const std::string& ifRange = {});
   // Drops a queued or running job; its partial file stays as it is.
