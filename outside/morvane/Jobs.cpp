@@ -120,21 +120,28 @@ std::string NotSettings(std::string_view bytes) {
 }  // namespace
 
 JobFile ReadJobFile(const Folders& folders, const std::string& id) {
+  // One read of the whole file, then the same lookups the profile-string
+  // routines make, so a job file is read once rather than once per key.
+  std::string bytes;
+  if (platform::ReadWholeFile(folders.JobFile(id), bytes, JobFileMax))
+    return ParseJobFile(bytes, id);
+  JobFile file;
+  if (errno == EFBIG || errno == EACCES || errno == EIO) {
+    file.Status = JobFile::Kind::Unreadable;
+    file.Error = errno == EFBIG
+                     ? std::string("The job file is larger than 1 MiB")
+                     : std::string("The job file cannot be read: ") + std::strerror(errno);
+  }
+  return file;  // otherwise gone, or not yet there
+}
+
+JobFile ParseJobFile(std::string_view bytes, const std::string& id) {
   JobFile file;
   const auto unreadable = [&](std::string error) {
     file.Status = JobFile::Kind::Unreadable;
     file.Error = std::move(error);
     return file;
   };
-  // One read of the whole file, then the same lookups the profile-string
-  // routines make, so a job file is read once rather than once per key.
-  std::string bytes;
-  if (!platform::ReadWholeFile(folders.JobFile(id), bytes, JobFileMax)) {
-    if (errno == EFBIG) return unreadable("The job file is larger than 1 MiB");
-    if (errno == EACCES || errno == EIO)
-      return unreadable(std::string("The job file cannot be read: ") + std::strerror(errno));
-    return file;  // gone, or not yet there
-  }
   if (std::string error = NotSettings(bytes); !error.empty()) return unreadable(std::move(error));
   const platform::ProfileText text = platform::ProfileText::Parse(bytes);
   // The location key is named by LocID, so LocID is read first.

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace morvane {
@@ -83,6 +84,8 @@ struct JobFile {
 };
 
 JobFile ReadJobFile(const Folders& folders, const std::string& id);
+// What the bytes of a job file hold.
+JobFile ParseJobFile(std::string_view bytes, const std::string& id);
 
 // The jobs whose job files are in the jobs folder, in no particular order.
 std::vector<std::string> ListJobIds(const Folders& folders);
