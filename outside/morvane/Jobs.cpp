@@ -163,11 +163,16 @@ JobFile ParseJobFile(std::string_view bytes, const std::string& id) {
     if (!value) return file;
     *key.Field = std::move(*value);
   }
-  // A value longer than a profile read returns would be taken cut.
+  // A value longer than a profile read returns would be taken cut; one with a
+  // carriage return inside was written by no profile writer.
   for (const auto& key : keys) {
     if (key.Field->size() > platform::ProfileValueMax) {
       return unreadable(pictaro::Format("Key %s of section %s is longer than %zu bytes",
                                         key.Key.c_str(), key.Section, platform::ProfileValueMax));
+    }
+    if (!platform::ReadsBackWhole(*key.Field)) {
+      return unreadable(
+          pictaro::Format("Key %s of section %s holds a line break", key.Key.c_str(), key.Section));
     }
   }
   file.Status = JobFile::Kind::Complete;

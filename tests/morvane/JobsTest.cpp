@@ -44,6 +44,11 @@ TEST(MorvaneJobs, TakesOnlyACompleteJobFileAndRefusesWhatNoWriterMakes) {
       {"comments and blank lines", "; written by hand\n\n  \t\r\n" + std::string(CompleteJob),
        Kind::Complete},
       {"a NUL byte", std::string("\0", 1) + CompleteJob, Kind::Unreadable},
+      {"a carriage return inside a value",
+       "[LOCATIONS]\r\n10000002=http://h/a.jpg\r\n[SETTINGS]\r\nLocID=10000002\r\nTitle=t\r\n"
+       "LocalFile=a.jpg\r\nLocalFolder=/pics/\r\nReferer=http://h/\rX-Injected: 1\r\n"
+       "UserAgent=u\r\n",
+       Kind::Unreadable},
       {"a line that is no setting", std::string(CompleteJob) + "GIF89a\r\n", Kind::Unreadable},
       {"an address longer than 1023 bytes",
        "[LOCATIONS]\r\n10000002=http://h/" + std::string(1100, 'a') +
