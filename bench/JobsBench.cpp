@@ -7,10 +7,13 @@
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench/TimesReporter.h"
 #include "jobs/NMJobs.h"
@@ -96,23 +99,45 @@ void PlainWritesOfTheSameFiles(benchmark::State& state) {
 }
 BENCHMARK(PlainWritesOfTheSameFiles)->Unit(benchmark::kMicrosecond);
 
-void NewJobIdSynced(benchmark::State& state) {
-  Install();
-  for (auto _ : state) benchmark::DoNotOptimize(pictaro::NewJobId());
-}
-BENCHMARK(NewJobIdSynced)->Unit(benchmark::kMicrosecond);
-
 // The counter's write as it was before it was synced: the same read, change and
 // atomic rewrite of the hive under its lock.
-void CounterWriteUnsynced(benchmark::State& state) {
-  Install();
-  std::uint32_t id = 0x20000000;
-  for (auto _ : state) {
-    pictaro::platform::RegWriteDword(pictaro::platform::Hive::CurrentUser,
-                                     "Software\\Zelmor\\Pictaro", "NextID", ++id);
-  }
+void WriteCounterUnsynced() {
+  static std::uint32_t id = 0x20000000;
+  pictaro::platform::RegWriteDword(pictaro::platform::Hive::CurrentUser,
+                                   "Software\\Zelmor\\Pictaro", "NextID", ++id);
 }
-BENCHMARK(CounterWriteUnsynced)->Unit(benchmark::kMicrosecond);
+
+// A sync's cost varies from one call to the next with what the disk is doing:
+// the synced and unsynced advances and the Submit are measured in turn, round
+// after round, and their medians compared.
+struct CounterCost {
+  double Synced = 0;    // seconds per advance of the counter
+  double Unsynced = 0;  // the same write without the sync
+  double Submit = 0;    // a picture job's Submit, with its two synced advances
+};
+
+CounterCost MeasureCounterInTurn(int rounds) {
+  Install();
+  using Clock = std::chrono::steady_clock;
+  const auto seconds = [](auto&& step) {
+    const auto start = Clock::now();
+    step();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  std::vector<double> synced, unsynced, submit;
+  for (int round = 0; round < rounds; ++round) {
+    synced.push_back(seconds([] { benchmark::DoNotOptimize(pictaro::NewJobId()); }));
+    unsynced.push_back(seconds(WriteCounterUnsynced));
+    const pictaro::TNMJob job = PictureJob();
+    submit.push_back(seconds([&] { job.Submit(); }));
+    pictaro::DeleteJob(job.JobId);
+  }
+  const auto median = [](std::vector<double>& values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+  };
+  return {median(synced), median(unsynced), median(submit)};
+}
 
 void Submit300Jobs(benchmark::State& state) {
   Install();
@@ -140,16 +165,15 @@ int main(int argc, char** argv) {
     std::printf("Submit of a picture job / plain writes of its two files: %.1fx (goal <= 10x)\n",
                 submit / plain);
   }
-  const double synced = reporter.RealSeconds("NewJobIdSynced");
-  const double unsynced = reporter.RealSeconds("CounterWriteUnsynced");
-  if (submit > 0 && synced > 0 && unsynced > 0) {
-    // Each Submit advances the counter twice: its JobId and its location identifier.
-    const double cost = 2 * (synced - unsynced);
-    std::printf(
-        "Durable counter: %.0f us per Submit (2 x %.0f us synced against %.0f us unsynced); "
-        "Submit %.0f us now, %.0f us before\n",
-        cost * 1e6, synced * 1e6, unsynced * 1e6, submit * 1e6, (submit - cost) * 1e6);
-  }
+  // Each Submit advances the counter twice: its JobId and its location identifier.
+  const int rounds = 300;
+  const CounterCost counter = MeasureCounterInTurn(rounds);
+  const double cost = 2 * (counter.Synced - counter.Unsynced);
+  std::printf(
+      "Durable counter (medians of %d rounds in turn): %.0f us per advance synced, %.0f us "
+      "unsynced as before; per Submit +%.0f us: %.0f us now against %.0f us before (%.1fx)\n",
+      rounds, counter.Synced * 1e6, counter.Unsynced * 1e6, cost * 1e6, counter.Submit * 1e6,
+      (counter.Submit - cost) * 1e6, counter.Submit / (counter.Submit - cost));
   const double jobs300 = reporter.RealSeconds("Submit300Jobs") * 1e3;
   if (jobs300 > 0) std::printf("300 jobs created and submitted: %.0f ms\n", jobs300);
   benchmark::Shutdown();
