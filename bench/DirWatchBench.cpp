@@ -29,9 +29,9 @@ double MainThreadCpuMicroseconds() {
 }
 
 struct BurstResult {
-  int fileEvents = 0;
-  int allEvents = 0;
-  double cpuPerEvent = 0;  // microseconds of the main thread
+  int FileEvents = 0;
+  int AllEvents = 0;
+  double CpuPerEvent = 0;  // microseconds of the main thread
 };
 
 // Runs the event loop until quit or the deadline.
@@ -53,16 +53,16 @@ BurstResult Burst(int files, std::chrono::microseconds handlerWork) {
   BurstResult result;
   QEventLoop loop;
   bool markerSeen = false;
-  const auto count = [&](pictaro::TDirWatch*) { ++result.allEvents; };
+  const auto count = [&](pictaro::TDirWatch*) { ++result.AllEvents; };
   watch.OnFileNameChanged = [&](pictaro::TDirWatch*) {
-    ++result.fileEvents;
-    ++result.allEvents;
+    ++result.FileEvents;
+    ++result.AllEvents;
     Work(handlerWork);
   };
   // The marker folder is made after the last file: every file's change has
   // been handed over once its event arrives.
   watch.OnDirNameChanged = [&](pictaro::TDirWatch*) {
-    ++result.allEvents;
+    ++result.AllEvents;
     markerSeen = true;
     loop.quit();
   };
@@ -84,7 +84,7 @@ BurstResult Burst(int files, std::chrono::microseconds handlerWork) {
   const double cpu = MainThreadCpuMicroseconds() - cpuBefore;
   writer.join();
   watch.SetActive(false);
-  result.cpuPerEvent = cpu / result.allEvents;
+  result.CpuPerEvent = cpu / result.AllEvents;
   return result;
 }
 
@@ -130,10 +130,10 @@ int main(int argc, char** argv) {
     std::printf(
         "%5d files in a burst: %d file-name events, %d events in all; %.2f us of main-thread CPU "
         "per event (%.2fx a bare queued call)\n",
-        files, burst.fileEvents, burst.allEvents, burst.cpuPerEvent, burst.cpuPerEvent / bare);
+        files, burst.FileEvents, burst.AllEvents, burst.CpuPerEvent, burst.CpuPerEvent / bare);
   }
   const BurstResult slow = Burst(10000, std::chrono::milliseconds(1));
   std::printf("10000 files in a burst, file-name handler working 1 ms: %d file-name events\n",
-              slow.fileEvents);
+              slow.FileEvents);
   return 0;
 }

@@ -13,27 +13,27 @@
 
 namespace {
 
-constexpr int kPictures = 1000;
+constexpr int PictureCount = 1000;
 
 // A project folder of pictures with sizes as a gallery has them (sparse files),
 // and the page's path beside it.
 struct Gallery {
   Gallery() {
-    for (int i = 0; i < kPictures; ++i) {
-      const std::string path = folder + "IMG_" + std::to_string(4000 + i) + ".jpg";
+    for (int i = 0; i < PictureCount; ++i) {
+      const std::string path = Folder + "IMG_" + std::to_string(4000 + i) + ".jpg";
       std::FILE* file = std::fopen(path.c_str(), "wb");
       if (file) std::fclose(file);
       [[maybe_unused]] const int sized = truncate(path.c_str(), 20000 + 997 * i);
     }
-    options.IndexFile = root / "PicIdx.htm";
-    options.ImgExt = "GIF,JPG,JPEG,PNG,BMP,TIF,TIFF,PCX";
-    options.CountLimit = kPictures;
-    options.SetStatusText = [](const std::string&) {};
+    Options.IndexFile = Root / "PicIdx.htm";
+    Options.ImgExt = "GIF,JPG,JPEG,PNG,BMP,TIF,TIFF,PCX";
+    Options.CountLimit = PictureCount;
+    Options.SetStatusText = [](const std::string&) {};
   }
-  pictaro::test::TempDir root;
-  pictaro::test::TempDir pictures;
-  const std::string folder = pictures.Path() + "/";
-  pictaro::TIndexPageOptions options;
+  pictaro::test::TempDir Root;
+  pictaro::test::TempDir Pictures;
+  const std::string Folder = Pictures.Path() + "/";
+  pictaro::TIndexPageOptions Options;
 };
 
 Gallery& TheGallery() {
@@ -44,7 +44,7 @@ Gallery& TheGallery() {
 void MakeIndexPageOf1000(benchmark::State& state) {
   Gallery& gallery = TheGallery();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(pictaro::MakeIndexPage(gallery.folder, 64, gallery.options));
+    benchmark::DoNotOptimize(pictaro::MakeIndexPage(gallery.Folder, 64, gallery.Options));
   }
 }
 BENCHMARK(MakeIndexPageOf1000)->Unit(benchmark::kMicrosecond);
@@ -52,16 +52,16 @@ BENCHMARK(MakeIndexPageOf1000)->Unit(benchmark::kMicrosecond);
 // The peer: the two listings and a file of the page's size, nothing else.
 void ListTwiceAndWrite(benchmark::State& state) {
   Gallery& gallery = TheGallery();
-  pictaro::MakeIndexPage(gallery.folder, 64, gallery.options);
+  pictaro::MakeIndexPage(gallery.Folder, 64, gallery.Options);
   std::string page;
-  if (!pictaro::platform::ReadWholeFile(gallery.options.IndexFile, page)) {
+  if (!pictaro::platform::ReadWholeFile(gallery.Options.IndexFile, page)) {
     state.SkipWithError("no page");
     return;
   }
-  const std::string peerFile = gallery.root / "peer.htm";
+  const std::string peerFile = gallery.Root / "peer.htm";
   for (auto _ : state) {
-    benchmark::DoNotOptimize(pictaro::platform::ListDirectory(gallery.folder));
-    benchmark::DoNotOptimize(pictaro::platform::ListDirectory(gallery.folder));
+    benchmark::DoNotOptimize(pictaro::platform::ListDirectory(gallery.Folder));
+    benchmark::DoNotOptimize(pictaro::platform::ListDirectory(gallery.Folder));
     std::FILE* file = std::fopen(peerFile.c_str(), "wb");
     if (!file) continue;
     std::fwrite(page.data(), 1, page.size(), file);
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   const double bare = reporter.RealSeconds("ListTwiceAndWrite") * 1e6;
   if (page > 0 && bare > 0) {
     std::printf("MakeIndexPage of %d pictures: %.0f us; two listings and a plain write: %.0f us\n",
-                kPictures, page, bare);
+                PictureCount, page, bare);
     std::printf("MakeIndexPage / bare pass: %.2fx (goal <= 3x)\n", page / bare);
   }
   benchmark::Shutdown();

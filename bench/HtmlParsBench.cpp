@@ -26,8 +26,8 @@
 namespace {
 
 using pictaro::THtmlParser;
-using pictaro::bench::HtmlFilesUnder;
 using pictaro::TParsableTagSet;
+using pictaro::bench::HtmlFilesUnder;
 
 struct Page {
   std::string Url;
@@ -48,9 +48,9 @@ const std::vector<Page>& Corpus() {
     for (const std::filesystem::path& file : HtmlFilesUnder(root)) {
       THtmlParser parser;
       parser.LoadFromFile(file.string());
-      loaded.push_back({"https://docs.example.org/3/" +
-                            std::filesystem::relative(file, root).generic_string(),
-                        parser.Html()});
+      loaded.push_back(
+          {"https://docs.example.org/3/" + std::filesystem::relative(file, root).generic_string(),
+           parser.Html()});
     }
     return loaded;
   }();
@@ -218,39 +218,39 @@ std::string Repeat(std::string_view piece, std::size_t bytes) {
   return text;
 }
 
-constexpr std::size_t hostileBytes = 50u << 20;
+constexpr std::size_t HostileBytes = 50u << 20;
 
 std::string HostilePage(const std::string& kind) {
-  const std::string links = Repeat("<a href=\"x.html\">x</a><img src=\"y.gif\">\r\n", hostileBytes);
+  const std::string links = Repeat("<a href=\"x.html\">x</a><img src=\"y.gif\">\r\n", HostileBytes);
   if (kind == "large") {
     std::string page;
-    while (page.size() < hostileBytes) {
+    while (page.size() < HostileBytes) {
       for (const Page& corpusPage : Corpus()) page += corpusPage.Text;
       if (Corpus().empty()) page = links;
     }
     return page;
   }
   if (kind == "lessthan") return std::string(1'000'000, '<');
-  if (kind == "attributes") return "<x" + Repeat(" <", hostileBytes) + ">";
+  if (kind == "attributes") return "<x" + Repeat(" <", HostileBytes) + ">";
   if (kind == "comment") return "<!--" + links;
   if (kind == "script") return "<script>" + links;
   if (kind == "style") return "<style>" + links;
   if (kind == "quote") return "<img src=\"" + links;
-  if (kind == "nul") return Repeat(std::string("<img src=a\0.gif>\0", 17), hostileBytes);
-  if (kind == "linebreaks") return Repeat("<img src=\"a\r\n\r\n.gif\"\r\n>", hostileBytes);
+  if (kind == "nul") return Repeat(std::string("<img src=a\0.gif>\0", 17), HostileBytes);
+  if (kind == "linebreaks") return Repeat("<img src=\"a\r\n\r\n.gif\"\r\n>", HostileBytes);
   std::string nested;  // "objects": nested code bases, each with a link of its own
-  for (int i = 0; nested.size() < hostileBytes / 2; ++i) {
+  for (int i = 0; nested.size() < HostileBytes / 2; ++i) {
     nested += "<object codebase=\"c" + std::to_string(i) + "\" data=d>";
   }
-  return nested + Repeat("</object>", hostileBytes / 2);
+  return nested + Repeat("</object>", HostileBytes / 2);
 }
 
-const char* const hostileKinds[] = {"large", "lessthan", "attributes", "comment",    "script",
+const char* const HostileKinds[] = {"large", "lessthan", "attributes", "comment",    "script",
                                     "style", "quote",    "nul",        "linebreaks", "objects"};
 
 void BM_Hostile(benchmark::State& state) {
-  const std::string page = HostilePage(hostileKinds[state.range(0)]);
-  state.SetLabel(hostileKinds[state.range(0)]);
+  const std::string page = HostilePage(HostileKinds[state.range(0)]);
+  state.SetLabel(HostileKinds[state.range(0)]);
   ScanPage(state, page, TParsableTagSet::All());
 }
 

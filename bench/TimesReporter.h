@@ -19,7 +19,7 @@ class TimesReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration) continue;
       const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
-      times_[run.run_name.function_name] = {run.GetAdjustedRealTime() / unit,
+      FTimes[run.run_name.function_name] = {run.GetAdjustedRealTime() / unit,
                                             run.GetAdjustedCPUTime() / unit};
     }
     ConsoleReporter::ReportRuns(runs);
@@ -36,11 +36,11 @@ class TimesReporter : public benchmark::ConsoleReporter {
   };
 
   Times Find(const std::string& name) const {
-    const auto found = times_.find(name);
-    return found == times_.end() ? Times{} : found->second;
+    const auto found = FTimes.find(name);
+    return found == FTimes.end() ? Times{} : found->second;
   }
 
-  std::map<std::string, Times> times_;
+  std::map<std::string, Times> FTimes;
 };
 
 }  // namespace pictaro::bench

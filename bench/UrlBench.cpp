@@ -33,9 +33,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* documentationFolders[] = {"/usr/share/doc/python3.11/html",
+constexpr const char* DocumentationFolders[] = {"/usr/share/doc/python3.11/html",
                                                 "/usr/share/debian-reference"};
-constexpr size_t minimumLinks = 10000;
+constexpr size_t MinimumLinks = 10000;
 
 struct Link {
   std::string Ref;
@@ -95,7 +95,7 @@ std::string CurlResolve(CURLU* base, const std::string& ref) {
 
 bool LoadCorpus() {
   std::vector<fs::path> pages;
-  for (const char* folder : documentationFolders) {
+  for (const char* folder : DocumentationFolders) {
     const std::vector<fs::path> found = pictaro::bench::HtmlFilesUnder(folder);
     pages.insert(pages.end(), found.begin(), found.end());
   }
@@ -115,7 +115,7 @@ bool LoadCorpus() {
     std::string url = CurlResolve(corpus.BaseHandles[link.Page], link.Ref);
     if (!url.empty()) corpus.AbsoluteUrls.push_back(std::move(url));
   }
-  return corpus.Links.size() >= minimumLinks && corpus.AbsoluteUrls.size() >= minimumLinks;
+  return corpus.Links.size() >= MinimumLinks && corpus.AbsoluteUrls.size() >= MinimumLinks;
 }
 
 void PerUrlCounters(benchmark::State& state, size_t urls, long allocationsBefore) {
@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "bench_url: fewer than %zu links found in the documentation pages; "
                  "run scripts/install-deps.sh --bench\n",
-                 minimumLinks);
+                 MinimumLinks);
     return 1;
   }
   std::printf("%zu pages, %zu links, %zu absolute URLs\n", corpus.Bases.size(), corpus.Links.size(),
@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
   pictaro::bench::TimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintRatio(reporter, "parse", "ParseCompose_Ours", "ParseCompose_Curl",
-                      corpus.AbsoluteUrls.size());
+             corpus.AbsoluteUrls.size());
   PrintRatio(reporter, "resolve", "Resolve_Ours", "Resolve_Curl", corpus.Links.size());
   for (CURLU* handle : corpus.BaseHandles) curl_url_cleanup(handle);
   curl_global_cleanup();

@@ -1,6 +1,5 @@
 #include "components/ChangeWatch.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -9,24 +8,25 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
-#include <memory>
 #include <vector>
+
+#include "platform/DirHandle.h"
 
 namespace pictaro {
 
 namespace {
 
-constexpr unsigned kNameChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
-constexpr unsigned kWatchMask = kNameChanges | IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE |
-                                IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
-constexpr unsigned kAllKinds = (1u << kChangeKindCount) - 1;
+constexpr unsigned NameChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+constexpr unsigned WatchMask = NameChanges | IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE |
+                               IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+constexpr unsigned AllKinds = (1u << ChangeKindCount) - 1;
 
 constexpr unsigned Bit(TChangeKind kind) { return 1u << kind; }
 
 // Changes of an entry of a watched folder, as change kinds.
 unsigned KindsOf(unsigned mask) {
   unsigned kinds = 0;
-  if (mask & kNameChanges) kinds |= Bit(mask & IN_ISDIR ? ckDirName : ckFileName);
+  if (mask & NameChanges) kinds |= Bit(mask & IN_ISDIR ? ckDirName : ckFileName);
   if (mask & IN_ATTRIB) kinds |= Bit(ckAttributes);
   if (mask & IN_MODIFY) kinds |= Bit(ckSize) | Bit(ckLastWrite);
   if (mask & IN_CLOSE_WRITE) kinds |= Bit(ckLastWrite);
@@ -37,14 +37,10 @@ unsigned KindsOf(unsigned mask) {
 // or cannot be read is simply not watched.
 bool IsFatal(int error) { return error == ENOSPC || error == ENOMEM || error == EMFILE; }
 
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-
 // The sub-folders of a folder, hidden ones included; links are not followed.
 std::vector<std::string> SubFolders(const std::string& path) {
   std::vector<std::string> folders;
-  std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
+  const platform::DirHandle dir = platform::OpenDir(path);
   if (!dir) return folders;
   while (const dirent* item = readdir(dir.get())) {
     const std::string name = item->d_name;
@@ -80,7 +76,7 @@ int TChangeWatch::WatchSubtree() {
 
 // The folder the user named may be a link; its sub-folders are never followed.
 int TChangeWatch::AddFolder(const std::string& path, bool isRoot) {
-  const int wd = inotify_add_watch(FFd, path.c_str(), kWatchMask | (isRoot ? 0 : IN_DONT_FOLLOW));
+  const int wd = inotify_add_watch(FFd, path.c_str(), WatchMask | (isRoot ? 0 : IN_DONT_FOLLOW));
   if (wd < 0) return errno;
   if (isRoot) FRootWd = wd;
   FFolders[wd] = path;
@@ -133,7 +129,7 @@ int TChangeWatch::ReadChanges(unsigned& kinds) {
 
 int TChangeWatch::HandleEvent(int wd, unsigned mask, const char* name, unsigned& kinds) {
   if (mask & IN_Q_OVERFLOW) {  // changes were lost: any kind may have changed
-    kinds |= kAllKinds;
+    kinds |= AllKinds;
     return 0;
   }
   if (wd == FRootWd && (mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED))) return ENOENT;

@@ -17,7 +17,7 @@ enum TChangeKind : int {
   ckSize = 3,
   ckLastWrite = 4,
 };
-inline constexpr int kChangeKindCount = 5;
+inline constexpr int ChangeKindCount = 5;
 
 class TChangeWatch {
  public:

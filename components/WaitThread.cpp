@@ -17,7 +17,7 @@ namespace pictaro {
 
 namespace {
 
-constexpr int kStopped = -1;
+constexpr int StoppedExitCode = -1;
 
 }  // namespace
 
@@ -67,7 +67,7 @@ void TWaitThread::Stop() {
 void TWaitThread::Execute() {
   const int errorCode = Watch();
   FWatch.reset();
-  if (errorCode != kStopped) Finish(errorCode);
+  if (errorCode != StoppedExitCode) Finish(errorCode);
 }
 
 // Waits for changes and hands them over, lowest kind first, until stopped or
@@ -83,7 +83,7 @@ int TWaitThread::Watch() {
       if (errno == EINTR) continue;
       return errno;
     }
-    if (fds[1].revents || FStopping) return kStopped;
+    if (fds[1].revents || FStopping) return StoppedExitCode;
     if (fds[0].revents & POLLIN) {
       if (const int error = watch.ReadChanges(pending)) return error;
     } else if (fds[0].revents) {
@@ -92,7 +92,7 @@ int TWaitThread::Watch() {
     if (pending) {
       const int index = std::countr_zero(pending);
       pending &= ~(1u << index);
-      if (!HandOver(index)) return kStopped;
+      if (!HandOver(index)) return StoppedExitCode;
     }
   }
 }
@@ -111,9 +111,9 @@ bool TWaitThread::HandOver(int index) {
       [owner = FOwner, state = FState, generation = FGeneration, index, ticket] {
         // The worker goes on even when the handler throws.
         struct Release {
-          HandOverState& state;
-          std::uint64_t ticket;
-          ~Release() { state.MarkReturned(ticket); }
+          HandOverState& State;
+          std::uint64_t Ticket;
+          ~Release() { State.MarkReturned(Ticket); }
         } release{*state, ticket};
         owner->ChangeNotified(generation, index);
       },

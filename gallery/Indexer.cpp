@@ -8,6 +8,7 @@
 #include "gallery/Util.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
+#include "platform/Text.h"
 
 namespace pictaro {
 
@@ -16,28 +17,21 @@ namespace {
 using platform::DirEntry;
 using platform::ListDirectory;
 
-constexpr const char* kHeader =
+constexpr const char* Header =
     "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">\r\n"
     "<html>\r\n"
     "<body BGCOLOR=\"#FFFFFF\" LEFTMARGIN=\"0\" RIGHTMARGIN=\"0\" TOPMARGIN=\"0\" "
     "BOTTOMMARGIN=\"0\">\r\n"
     "<center>\r\n";
-constexpr const char* kFooter = "</center></body></html>\r\n";
+constexpr const char* Footer = "</center></body></html>\r\n";
 
-std::string UpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
-bool IsProjectFile(const std::string& name) { return UpperCase(name) == "PROJECT.DAT"; }
+bool IsProjectFile(const std::string& name) { return UpperAscii(name) == "PROJECT.DAT"; }
 
 // pictureList is "," + the picture extensions + ",", upper-cased: a list typed
 // in lower case in the options must not have every picture renamed. E, the
 // extension without its dot, is a picture's when "," + E + "," occurs in it.
 bool HasPictureExtension(const std::string& name, const std::string& pictureList) {
-  std::string ext = UpperCase(platform::ExtractFileExt(name));
+  std::string ext = UpperAscii(platform::ExtractFileExt(name));
   if (!ext.empty()) ext.erase(0, 1);
   return pictureList.find("," + ext + ",") != std::string::npos;
 }
@@ -45,11 +39,11 @@ bool HasPictureExtension(const std::string& name, const std::string& pictureList
 // First pass. A delete or rename that fails (the download manager may still hold
 // the file) leaves the file as it is; it is then listed under its current name.
 void TidyFolder(const std::string& folder, const std::string& imgExt) {
-  const std::string pictureList = "," + UpperCase(imgExt) + ",";
+  const std::string pictureList = "," + UpperAscii(imgExt) + ",";
   for (const DirEntry& entry : ListDirectory(folder)) {
     if (entry.IsDir) continue;
     const std::string path = folder + entry.Name;
-    if (UpperCase(platform::ExtractFileExt(entry.Name)) == ".NFO") {
+    if (UpperAscii(platform::ExtractFileExt(entry.Name)) == ".NFO") {
       platform::DeleteFileIfExists(path);
     } else if (IsProjectFile(entry.Name)) {
       continue;
@@ -146,7 +140,7 @@ int ListPictures(std::string& page, const std::string& folder, int thumbSize,
 }  // namespace
 
 int MakeIndexPage(const std::string& folder, int thumbSize, const TIndexPageOptions& options) {
-  std::string page = kHeader;
+  std::string page = Header;
   int count = 0;
   if (!folder.empty() && folder != "/") {
     const std::string projectFolder = platform::IncludeTrailingDelimiter(folder);
@@ -156,7 +150,7 @@ int MakeIndexPage(const std::string& folder, int thumbSize, const TIndexPageOpti
     TidyFolder(projectFolder, options.ImgExt);
     count = ListPictures(page, projectFolder, thumbSize, separator);
   }
-  page += kFooter;
+  page += Footer;
   if (!platform::WriteFileAtomic(options.IndexFile, page))
     throw Exception(
         Format("Cannot create file %s. %s", options.IndexFile.c_str(), std::strerror(errno)));

@@ -9,7 +9,7 @@ namespace pictaro {
 
 namespace {
 
-constexpr int kMaxSuffix = 999;
+constexpr int MaxSuffix = 999;
 
 // Any entry holds the name, whatever it is; a name that cannot even be examined
 // is left to the rename to refuse.
@@ -24,7 +24,7 @@ std::string UniqueFileName(const std::string& fileName) {
   if (!NameTaken(fileName)) return fileName;
   const std::string ext = platform::ExtractFileExt(fileName);
   const std::string base = fileName.substr(0, fileName.size() - ext.size());
-  for (int n = 1; n <= kMaxSuffix; ++n) {
+  for (int n = 1; n <= MaxSuffix; ++n) {
     std::string candidate = base + "(" + std::to_string(n) + ")" + ext;
     if (!NameTaken(candidate)) return candidate;
   }

@@ -7,11 +7,6 @@
 namespace pictaro {
 namespace {
 
-bool IsSchemeChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-         c == '-' || c == '.';
-}
-
 // Takes the text after the first delim off s and returns it; s keeps the text
 // before delim. Returns empty and leaves s alone when s has no delim.
 std::string_view CutAfter(std::string_view& s, char delim) {
@@ -86,6 +81,17 @@ void AppendMergedPath(std::string& out, std::string_view basePath, std::string_v
 
 }  // namespace
 
+std::string_view SchemeOf(std::string_view text) {
+  const auto isSchemeCharacter = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '-' || c == '.';
+  };
+  const size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon == 0) return {};
+  const std::string_view scheme = text.substr(0, colon);
+  return std::all_of(scheme.begin(), scheme.end(), isSchemeCharacter) ? scheme : std::string_view();
+}
+
 std::string_view LastSegment(std::string_view path) {
   const size_t slash = path.rfind('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -97,12 +103,8 @@ TParsedUrl ParseUrl(std::string_view url) {
 
   parts.Fragment = CutAfter(s, '#');
 
-  const size_t colon = s.find(':');
-  if (colon != std::string_view::npos && colon >= 1 &&
-      std::all_of(s.begin(), s.begin() + colon, IsSchemeChar)) {
-    parts.Scheme = s.substr(0, colon);
-    s.remove_prefix(colon + 1);
-  }
+  parts.Scheme = SchemeOf(s);
+  if (!parts.Scheme.empty()) s.remove_prefix(parts.Scheme.size() + 1);
 
   if (s.starts_with("//")) {
     s.remove_prefix(2);

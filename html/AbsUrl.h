@@ -23,6 +23,10 @@ struct TParsedUrl {
   std::string_view Path;      // what remains, with its leading "/" when it has one
 };
 
+// The scheme text begins with: what stands before its first ":" when that is
+// one or more letters, digits, "+", "-" and "."; empty otherwise.
+[[nodiscard]] std::string_view SchemeOf(std::string_view text);
+
 // Splits url (blanks around it ignored) into its components.
 [[nodiscard]] TParsedUrl ParseUrl(std::string_view url);
 

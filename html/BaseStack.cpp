@@ -6,24 +6,24 @@
 namespace pictaro {
 
 void TBaseStack::PushCodeBase(std::string_view codeBase) {
-  codeBases_.push_back({codeBase, document_});
-  innermostValid_ = false;
+  FCodeBases.push_back({codeBase, FDocument});
+  FInnermostValid = false;
 }
 
 void TBaseStack::Pop() {
-  if (codeBases_.empty()) return;
-  codeBases_.pop_back();
-  innermostValid_ = false;
+  if (FCodeBases.empty()) return;
+  FCodeBases.pop_back();
+  FInnermostValid = false;
 }
 
 std::string_view TBaseStack::Innermost() {
-  if (codeBases_.empty()) return document_;
-  if (!innermostValid_) {
-    const CodeBase& top = codeBases_.back();
-    innermost_ = AbsoluteUrl(AddSlash(top.Value), top.DocumentBase);
-    innermostValid_ = true;
+  if (FCodeBases.empty()) return FDocument;
+  if (!FInnermostValid) {
+    const CodeBase& top = FCodeBases.back();
+    FInnermost = AbsoluteUrl(AddSlash(top.Value), top.DocumentBase);
+    FInnermostValid = true;
   }
-  return innermost_;
+  return FInnermost;
 }
 
 }  // namespace pictaro

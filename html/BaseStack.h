@@ -15,11 +15,11 @@ class TBaseStack {
  public:
   // The views must stay valid while the stack is used (they point into the page
   // and the parser's BaseUrl).
-  explicit TBaseStack(std::string_view documentBase) : document_(documentBase) {}
+  explicit TBaseStack(std::string_view documentBase) : FDocument(documentBase) {}
 
-  std::string_view Document() const { return document_; }
+  std::string_view Document() const { return FDocument; }
   // Replaces the document base; code bases already pushed keep theirs.
-  void SetDocument(std::string_view base) { document_ = base; }
+  void SetDocument(std::string_view base) { FDocument = base; }
 
   void PushCodeBase(std::string_view codeBase);
   // Removes the innermost code base; the document base is never removed.
@@ -33,10 +33,10 @@ class TBaseStack {
     std::string_view DocumentBase;  // the document base when it was pushed
   };
 
-  std::string_view document_;
-  std::vector<CodeBase> codeBases_;
-  std::string innermost_;  // the top code base resolved, while innermostValid_
-  bool innermostValid_ = false;
+  std::string_view FDocument;
+  std::vector<CodeBase> FCodeBases;
+  std::string FInnermost;  // the top code base resolved, while FInnermostValid
+  bool FInnermostValid = false;
 };
 
 }  // namespace pictaro

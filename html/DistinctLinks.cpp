@@ -25,40 +25,40 @@ std::uint32_t Hash(std::string_view bytes) {
 }  // namespace
 
 void TDistinctLinks::Add(std::string link, int tag) {
-  if (2 * (entries_.size() + 1) > slots_.size()) Grow();
+  if (2 * (FEntries.size() + 1) > FSlots.size()) Grow();
   const std::uint32_t hash = Hash(link);
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t mask = FSlots.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    Slot& slot = slots_[i];
+    Slot& slot = FSlots[i];
     if (slot.Place == 0) {
-      bytes_ += link.size();
-      entries_.push_back({std::move(link), tag});
-      slot = {hash, static_cast<std::uint32_t>(entries_.size())};
+      FBytes += link.size();
+      FEntries.push_back({std::move(link), tag});
+      slot = {hash, static_cast<std::uint32_t>(FEntries.size())};
       return;
     }
-    if (slot.Hash == hash && entries_[slot.Place - 1].Url == link) {
-      entries_[slot.Place - 1].Tag = tag;
+    if (slot.Hash == hash && FEntries[slot.Place - 1].Url == link) {
+      FEntries[slot.Place - 1].Tag = tag;
       return;
     }
   }
 }
 
 void TDistinctLinks::Grow() {
-  std::vector<Slot> old(slots_.empty() ? 64 : 2 * slots_.size(), Slot{0, 0});
-  old.swap(slots_);
-  const std::size_t mask = slots_.size() - 1;
+  std::vector<Slot> old(FSlots.empty() ? 64 : 2 * FSlots.size(), Slot{0, 0});
+  old.swap(FSlots);
+  const std::size_t mask = FSlots.size() - 1;
   for (const Slot& slot : old) {
     if (slot.Place == 0) continue;
     std::size_t i = slot.Hash & mask;
-    while (slots_[i].Place != 0) i = (i + 1) & mask;
-    slots_[i] = slot;
+    while (FSlots[i].Place != 0) i = (i + 1) & mask;
+    FSlots[i] = slot;
   }
 }
 
 void TDistinctLinks::Clear() {
-  entries_.clear();
-  slots_.clear();
-  bytes_ = 0;
+  FEntries.clear();
+  FSlots.clear();
+  FBytes = 0;
 }
 
 }  // namespace pictaro

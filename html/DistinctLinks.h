@@ -18,11 +18,11 @@ class TDistinctLinks {
   void Add(std::string link, int tag);
   void Clear();
 
-  [[nodiscard]] std::size_t Count() const { return entries_.size(); }
-  [[nodiscard]] const std::string& Url(std::size_t i) const { return entries_[i].Url; }
-  [[nodiscard]] int Tag(std::size_t i) const { return entries_[i].Tag; }
+  [[nodiscard]] std::size_t Count() const { return FEntries.size(); }
+  [[nodiscard]] const std::string& Url(std::size_t i) const { return FEntries[i].Url; }
+  [[nodiscard]] int Tag(std::size_t i) const { return FEntries[i].Tag; }
   // The bytes of all the distinct links together.
-  [[nodiscard]] std::size_t Bytes() const { return bytes_; }
+  [[nodiscard]] std::size_t Bytes() const { return FBytes; }
 
  private:
   struct Entry {
@@ -36,9 +36,9 @@ class TDistinctLinks {
 
   void Grow();
 
-  std::vector<Entry> entries_;
-  std::vector<Slot> slots_;  // a power of two in size, at most half full
-  std::size_t bytes_ = 0;
+  std::vector<Entry> FEntries;
+  std::vector<Slot> FSlots;  // a power of two in size, at most half full
+  std::size_t FBytes = 0;
 };
 
 }  // namespace pictaro

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/Text.h"
 #include "html/BaseStack.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
+#include "platform/Text.h"
 
 namespace pictaro {
 
@@ -65,12 +65,20 @@ void THtmlParser::SetHtml(std::string html) {
   ResetResults();
 }
 
+// The file's bytes go before the new text replaces the old one, so no more
+// than two copies of a page are held at once.
 void THtmlParser::LoadFromFile(const std::string& fileName) {
-  std::string bytes;
-  if (!platform::ReadWholeFile(fileName, bytes)) {
-    throw Exception(Format("Cannot open file \"%s\". %s", fileName.c_str(), std::strerror(errno)));
+  std::string text;
+  {
+    std::string bytes;
+    if (!platform::ReadWholeFile(fileName, bytes, PageFileMax)) {
+      if (errno == EFBIG) return SetHtml({});
+      throw Exception(
+          Format("Cannot open file \"%s\". %s", fileName.c_str(), std::strerror(errno)));
+    }
+    text = TextOfFile(bytes);
   }
-  SetHtml(TextOfFile(bytes));
+  SetHtml(std::move(text));
 }
 
 void THtmlParser::SetStartPos(std::size_t pos) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -45,9 +46,15 @@ class THtmlParser {
   // end) and empties the results, even for the same text.
   [[nodiscard]] const std::string& Html() const { return FHtml; }
   void SetHtml(std::string html);
+  // The largest page file read; a larger one is no page (a video or an
+  // archive linked as one).
+  static constexpr std::uint64_t PageFileMax = std::uint64_t{32} << 20;
+
   // Reads a page file: lines (split at CR, LF or CR LF) joined with CR LF and
-  // ended with CR LF, the text ending at the first NUL byte. Throws
-  // pictaro::Exception when the file cannot be read, keeping the previous text.
+  // ended with CR LF, the text ending at the first NUL byte. A file larger
+  // than PageFileMax is not read: the text becomes empty, so the page has no
+  // links and no error stops the crawl. Throws pictaro::Exception when the
+  // file cannot be read, keeping the previous text.
   void LoadFromFile(const std::string& fileName);
 
   // Attribute links count only for tags whose attributes end after StartPos.

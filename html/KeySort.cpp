@@ -7,16 +7,16 @@ namespace pictaro {
 
 namespace {
 
-constexpr std::size_t chunkBytes = 8;
+constexpr std::size_t ChunkBytes = 8;
 
 // Eight key bytes from depth on, the first in the highest place, zeros past the
 // end; Rest tells a key that ends within them (its length from depth, 0 to 8)
 // from one that goes on (9), so a key that is a prefix of another comes first.
 void LoadChunk(std::string_view keys, std::size_t depth, TKeyRef& ref) {
   const std::size_t begin = ref.Begin + depth;
-  const std::size_t length = std::min(ref.End - begin, chunkBytes + 1);
+  const std::size_t length = std::min(ref.End - begin, ChunkBytes + 1);
   std::uint64_t chunk = 0;
-  for (std::size_t i = 0; i < chunkBytes; ++i) {
+  for (std::size_t i = 0; i < ChunkBytes; ++i) {
     chunk <<= 8;
     if (i < length) chunk |= static_cast<unsigned char>(keys[begin + i]);
   }
@@ -54,8 +54,8 @@ void SortByKeys(std::string_view keys, std::vector<TKeyRef>& refs) {
     for (std::size_t start = run.First; start < run.Last;) {
       std::size_t end = start + 1;
       while (end < run.Last && SameChunk(refs[end], refs[start])) ++end;
-      if (end - start > 1 && refs[start].Rest > chunkBytes) {
-        runs.push_back({start, end, run.Depth + chunkBytes});
+      if (end - start > 1 && refs[start].Rest > ChunkBytes) {
+        runs.push_back({start, end, run.Depth + ChunkBytes});
       } else {
         for (std::size_t i = start + 1; i < end; ++i) refs[i].SameAsPrevious = true;
       }

@@ -86,50 +86,50 @@ TLinkList::TLinkList() = default;
 TLinkList::~TLinkList() = default;
 
 void TLinkList::Add(std::string link, int tag) {
-  distinct_.Add(std::move(link), tag);
-  pending_ = true;
+  FDistinct.Add(std::move(link), tag);
+  FPending = true;
 }
 
 void TLinkList::Clear() {
-  distinct_.Clear();
-  sorted_.clear();
-  pending_ = false;
+  FDistinct.Clear();
+  FSorted.clear();
+  FPending = false;
 }
 
 int TLinkList::Count() {
-  if (pending_) Sort();
-  return static_cast<int>(sorted_.size());
+  if (FPending) Sort();
+  return static_cast<int>(FSorted.size());
 }
 
 const std::string& TLinkList::Url(int index) {
-  if (pending_) Sort();
-  return *sorted_[static_cast<std::size_t>(index)].Url;
+  if (FPending) Sort();
+  return *FSorted[static_cast<std::size_t>(index)].Url;
 }
 
 int TLinkList::Tag(int index) {
-  if (pending_) Sort();
-  return sorted_[static_cast<std::size_t>(index)].Tag;
+  if (FPending) Sort();
+  return FSorted[static_cast<std::size_t>(index)].Tag;
 }
 
 // Appends the collation's sort key of the case-folded link. Folding first
 // makes links that differ only in letter case one link in every locale (even
 // where "I" and "i" are not a case pair).
 void TLinkList::AppendSortKey(std::string& keys, std::string_view link) {
-  if (!collator_) collator_ = CreateCollator();
-  FoldCase(link, folded_);
-  utf16_.resize(folded_.size());
+  if (!FCollator) FCollator = CreateCollator();
+  FoldCase(link, FFolded);
+  FUtf16.resize(FFolded.size());
   std::int32_t length = 0;
   UErrorCode status = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(utf16_.data(), static_cast<std::int32_t>(utf16_.size()), &length,
-                       folded_.data(), static_cast<std::int32_t>(folded_.size()), 0xFFFD, nullptr,
+  u_strFromUTF8WithSub(FUtf16.data(), static_cast<std::int32_t>(FUtf16.size()), &length,
+                       FFolded.data(), static_cast<std::int32_t>(FFolded.size()), 0xFFFD, nullptr,
                        &status);
   if (U_FAILURE(status)) length = 0;
   const std::size_t begin = keys.size();
-  std::size_t room = 16 + 2 * folded_.size();
+  std::size_t room = 16 + 2 * FFolded.size();
   for (;;) {
     keys.resize(begin + room);
     const auto size = static_cast<std::size_t>(
-        collator_->getSortKey(utf16_.data(), length, reinterpret_cast<std::uint8_t*>(&keys[begin]),
+        FCollator->getSortKey(FUtf16.data(), length, reinterpret_cast<std::uint8_t*>(&keys[begin]),
                               static_cast<std::int32_t>(room)));
     if (size <= room) {
       keys.resize(begin + size);
@@ -145,8 +145,8 @@ void TLinkList::AppendSortKey(std::string& keys, std::string_view link) {
 void TLinkList::BreakTies(std::vector<TKeyRef>& refs, std::size_t first, std::size_t last) {
   std::vector<std::pair<std::string, std::size_t>> folded;  // folded link, item
   for (std::size_t i = first; i < last; ++i) {
-    FoldCase(distinct_.Url(refs[i].Item), folded_);
-    folded.emplace_back(folded_, refs[i].Item);
+    FoldCase(FDistinct.Url(refs[i].Item), FFolded);
+    folded.emplace_back(FFolded, refs[i].Item);
   }
   std::sort(folded.begin(), folded.end());
   for (std::size_t i = 0; i < folded.size(); ++i) {
@@ -157,12 +157,12 @@ void TLinkList::BreakTies(std::vector<TKeyRef>& refs, std::size_t first, std::si
 
 void TLinkList::Sort() {
   std::string keys;  // every link's sort key, one after another
-  keys.reserve(2 * distinct_.Bytes() + 16 * distinct_.Count());
+  keys.reserve(2 * FDistinct.Bytes() + 16 * FDistinct.Count());
   std::vector<TKeyRef> refs;
-  refs.reserve(distinct_.Count());
-  for (std::size_t i = 0; i < distinct_.Count(); ++i) {
+  refs.reserve(FDistinct.Count());
+  for (std::size_t i = 0; i < FDistinct.Count(); ++i) {
     const std::size_t begin = keys.size();
-    AppendSortKey(keys, distinct_.Url(i));
+    AppendSortKey(keys, FDistinct.Url(i));
     refs.push_back({begin, keys.size(), i});
   }
   SortByKeys(keys, refs);
@@ -174,16 +174,16 @@ void TLinkList::Sort() {
   }
   // Equal links come in the order their forms were found: the first stays,
   // and the link's tag is that of the last occurrence of any of its forms.
-  sorted_.clear();
-  sorted_.reserve(refs.size());
+  FSorted.clear();
+  FSorted.reserve(refs.size());
   for (const TKeyRef& ref : refs) {
     if (ref.SameAsPrevious) {
-      sorted_.back().Tag = std::max(sorted_.back().Tag, distinct_.Tag(ref.Item));
+      FSorted.back().Tag = std::max(FSorted.back().Tag, FDistinct.Tag(ref.Item));
     } else {
-      sorted_.push_back({&distinct_.Url(ref.Item), distinct_.Tag(ref.Item)});
+      FSorted.push_back({&FDistinct.Url(ref.Item), FDistinct.Tag(ref.Item)});
     }
   }
-  pending_ = false;
+  FPending = false;
 }
 
 }  // namespace pictaro

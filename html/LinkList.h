@@ -49,12 +49,12 @@ class TLinkList {
   void AppendSortKey(std::string& keys, std::string_view link);
   void BreakTies(std::vector<TKeyRef>& refs, std::size_t first, std::size_t last);
 
-  std::unique_ptr<icu::Collator> collator_;
-  TDistinctLinks distinct_;
-  std::vector<Entry> sorted_;
-  std::string folded_;    // a link being collated, case-folded
-  std::u16string utf16_;  // the same in UTF-16
-  bool pending_ = false;
+  std::unique_ptr<icu::Collator> FCollator;
+  TDistinctLinks FDistinct;
+  std::vector<Entry> FSorted;
+  std::string FFolded;    // a link being collated, case-folded
+  std::u16string FUtf16;  // the same in UTF-16
+  bool FPending = false;
 };
 
 // The locale whose collation orders the links: the user's (LC_ALL, LC_COLLATE,

@@ -14,7 +14,7 @@ struct TagLinks {
   std::string_view Attributes;
 };
 
-constexpr std::array<TagLinks, ParsableTagCount> tagTable{{
+constexpr std::array<TagLinks, ParsableTagCount> TagTable{{
     {TParsableTags::ptA, "A", ":HREF:"},
     {TParsableTags::ptLINK, "LINK", ":HREF:"},
     {TParsableTags::ptSCRIPT, "SCRIPT", ":SRC:FOR:"},
@@ -40,18 +40,18 @@ constexpr std::array<TagLinks, ParsableTagCount> tagTable{{
 }  // namespace
 
 std::optional<TParsableTags> TagKind(std::string_view upperTagName) {
-  for (const TagLinks& tag : tagTable) {
+  for (const TagLinks& tag : TagTable) {
     if (tag.Name == upperTagName) return tag.Kind;
   }
   return std::nullopt;
 }
 
 std::string_view TagName(TParsableTags kind) {
-  return tagTable[static_cast<std::size_t>(kind)].Name;
+  return TagTable[static_cast<std::size_t>(kind)].Name;
 }
 
 std::string_view LinkAttributeList(std::string_view upperTagName, TParsableTagSet tags) {
-  for (const TagLinks& tag : tagTable) {
+  for (const TagLinks& tag : TagTable) {
     if (tag.Name == upperTagName) return tags.Contains(tag.Kind) ? tag.Attributes : ":";
   }
   return ":";

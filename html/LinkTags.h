@@ -43,21 +43,13 @@ class TParsableTagSet {
   // Bits above the twenty kinds are dropped.
   static constexpr TParsableTagSet FromNumber(std::uint32_t bits) {
     TParsableTagSet set;
-    set.bits_ = bits & AllBits;
+    set.FBits = bits & AllBits;
     return set;
   }
   static constexpr TParsableTagSet All() { return FromNumber(AllBits); }
 
-  constexpr std::uint32_t Number() const { return bits_; }
-  constexpr bool Contains(TParsableTags tag) const { return (bits_ & Bit(tag)) != 0; }
-  constexpr TParsableTagSet& Include(TParsableTags tag) {
-    bits_ |= Bit(tag);
-    return *this;
-  }
-  constexpr TParsableTagSet& Exclude(TParsableTags tag) {
-    bits_ &= ~Bit(tag);
-    return *this;
-  }
+  constexpr std::uint32_t Number() const { return FBits; }
+  constexpr bool Contains(TParsableTags tag) const { return (FBits & Bit(tag)) != 0; }
   friend constexpr bool operator==(TParsableTagSet, TParsableTagSet) = default;
 
  private:
@@ -66,7 +58,7 @@ class TParsableTagSet {
     return std::uint32_t{1} << static_cast<unsigned>(tag);
   }
 
-  std::uint32_t bits_ = 0;
+  std::uint32_t FBits = 0;
 };
 
 // The kind of a table tag by its upper-case name ("IMG"); none for other names.

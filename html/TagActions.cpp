@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "html/AbsUrl.h"
-#include "platform/Text.h"
 #include "html/BaseStack.h"
 #include "html/HtmlPars.h"
 #include "html/LinkText.h"
+#include "platform/Text.h"
 
 namespace pictaro {
 

@@ -1,17 +1,17 @@
 #include "html/TagAttrs.h"
 
-#include "platform/Text.h"
 #include "html/LinkTags.h"
+#include "platform/Text.h"
 
 namespace pictaro {
 
 namespace {
 
-constexpr std::string_view actionNames[] = {"HREF",       "CODEBASE",  "NAME", "CONTENT",
+constexpr std::string_view ActionNames[] = {"HREF",       "CODEBASE",  "NAME", "CONTENT",
                                             "HTTP-EQUIV", "VALUETYPE", "VALUE"};
 
 bool IsActionName(std::string_view name) {
-  for (const std::string_view action : actionNames) {
+  for (const std::string_view action : ActionNames) {
     if (EqualsIgnoringCase(action, name)) return true;
   }
   return false;
@@ -20,31 +20,31 @@ bool IsActionName(std::string_view name) {
 }  // namespace
 
 void TTagAttrs::Clear(std::string_view linkAttributes) {
-  linkAttributes_ = linkAttributes;
-  kept_.clear();
-  linkOccurrences_.clear();
+  FLinkAttributes = linkAttributes;
+  FKept.clear();
+  FLinkOccurrences.clear();
 }
 
 std::size_t TTagAttrs::KeptIndex(std::string_view name) {
-  for (std::size_t i = 0; i < kept_.size(); ++i) {
-    if (EqualsIgnoringCase(kept_[i].Name, name)) return i;
+  for (std::size_t i = 0; i < FKept.size(); ++i) {
+    if (EqualsIgnoringCase(FKept[i].Name, name)) return i;
   }
   Kept added{std::string(name), {}};
   UpperAsciiInPlace(added.Name);
-  kept_.push_back(std::move(added));
-  return kept_.size() - 1;
+  FKept.push_back(std::move(added));
+  return FKept.size() - 1;
 }
 
 void TTagAttrs::Add(std::string_view name, std::string_view value) {
-  const bool isLink = IsLinkAttribute(linkAttributes_, name);
+  const bool isLink = IsLinkAttribute(FLinkAttributes, name);
   if (!isLink && !IsActionName(name)) return;
   const std::size_t index = KeptIndex(name);
-  kept_[index].Value = value;
-  if (isLink) linkOccurrences_.push_back(static_cast<std::uint8_t>(index));
+  FKept[index].Value = value;
+  if (isLink) FLinkOccurrences.push_back(static_cast<std::uint8_t>(index));
 }
 
 std::string_view TTagAttrs::Value(std::string_view upperName) const {
-  for (const Kept& kept : kept_) {
+  for (const Kept& kept : FKept) {
     if (kept.Name == upperName) return kept.Value;
   }
   return {};

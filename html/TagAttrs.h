@@ -29,8 +29,8 @@ class TTagAttrs {
   // the value written last for that name.
   template <typename Visit>
   void ForEachLinkAttribute(Visit visit) const {
-    for (auto it = linkOccurrences_.rbegin(); it != linkOccurrences_.rend(); ++it) {
-      const Kept& kept = kept_[*it];
+    for (auto it = FLinkOccurrences.rbegin(); it != FLinkOccurrences.rend(); ++it) {
+      const Kept& kept = FKept[*it];
       visit(std::string_view(kept.Name), kept.Value);
     }
   }
@@ -43,9 +43,9 @@ class TTagAttrs {
 
   std::size_t KeptIndex(std::string_view name);
 
-  std::string_view linkAttributes_;
-  std::vector<Kept> kept_;
-  std::vector<std::uint8_t> linkOccurrences_;  // indexes into kept_, oldest first
+  std::string_view FLinkAttributes;
+  std::vector<Kept> FKept;
+  std::vector<std::uint8_t> FLinkOccurrences;  // indexes into FKept, oldest first
 };
 
 }  // namespace pictaro

@@ -25,29 +25,29 @@ const std::array<std::string, ParsableTagCount>& KindTexts() {
 
 int TTagList::Add(std::string_view upperTagName) {
   if (const std::optional<TParsableTags> kind = TagKind(upperTagName)) {
-    entries_.push_back(static_cast<std::uint32_t>(*kind));
+    FEntries.push_back(static_cast<std::uint32_t>(*kind));
   } else {
-    entries_.push_back(static_cast<std::uint32_t>(ParsableTagCount + texts_.size()));
-    texts_.push_back("<" + std::string(upperTagName) + ">");
+    FEntries.push_back(static_cast<std::uint32_t>(ParsableTagCount + FTexts.size()));
+    FTexts.push_back("<" + std::string(upperTagName) + ">");
   }
   return Count() - 1;
 }
 
 void TTagList::Replace(int index, std::string_view text) {
-  entries_[static_cast<std::size_t>(index)] =
-      static_cast<std::uint32_t>(ParsableTagCount + texts_.size());
-  texts_.emplace_back(text);
+  FEntries[static_cast<std::size_t>(index)] =
+      static_cast<std::uint32_t>(ParsableTagCount + FTexts.size());
+  FTexts.emplace_back(text);
 }
 
 void TTagList::Clear() {
-  entries_.clear();
-  texts_.clear();
+  FEntries.clear();
+  FTexts.clear();
 }
 
 const std::string& TTagList::operator[](int index) const {
-  const std::uint32_t entry = entries_[static_cast<std::size_t>(index)];
+  const std::uint32_t entry = FEntries[static_cast<std::size_t>(index)];
   if (entry < ParsableTagCount) return KindTexts()[entry];
-  return texts_[entry - ParsableTagCount];
+  return FTexts[entry - ParsableTagCount];
 }
 
 }  // namespace pictaro

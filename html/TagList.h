@@ -19,14 +19,14 @@ class TTagList {
   void Replace(int index, std::string_view text);
   void Clear();
 
-  [[nodiscard]] int Count() const { return static_cast<int>(entries_.size()); }
+  [[nodiscard]] int Count() const { return static_cast<int>(FEntries.size()); }
   [[nodiscard]] const std::string& operator[](int index) const;
 
  private:
   // Below ParsableTagCount: the kind of a table tag; from there on:
-  // ParsableTagCount + an index into texts_.
-  std::vector<std::uint32_t> entries_;
-  std::vector<std::string> texts_;
+  // ParsableTagCount + an index into FTexts.
+  std::vector<std::uint32_t> FEntries;
+  std::vector<std::string> FTexts;
 };
 
 }  // namespace pictaro

@@ -10,7 +10,7 @@
 namespace pictaro {
 namespace {
 
-constexpr size_t npos = std::string_view::npos;
+constexpr size_t NotFound = std::string_view::npos;
 
 // prefix is upper case; s matches it in any case.
 bool StartsWithAnyCase(std::string_view s, std::string_view prefix) {
@@ -23,21 +23,14 @@ size_t FindFirstOf(std::string_view s, char a, char b) {
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == a || s[i] == b) return i;
   }
-  return npos;
+  return NotFound;
 }
 
 size_t FindLastOf(std::string_view s, char a, char b) {
   for (size_t i = s.size(); i-- > 0;) {
     if (s[i] == a || s[i] == b) return i;
   }
-  return npos;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
+  return NotFound;
 }
 
 // The text read as a decimal integer (an optional sign and digits, within 32
@@ -62,14 +55,14 @@ struct SchemeInfo {
 };
 
 // Indexed by the ordinal of TUrlScheme; recognition goes in this order.
-constexpr std::array<SchemeInfo, 4> schemes = {{
+constexpr std::array<SchemeInfo, 4> Schemes = {{
     {TUrlScheme::usNone, "", "", "", -1},
     {TUrlScheme::usFtp, "FTP://", "FTP", "ftp://", 21},
     {TUrlScheme::usGopher, "GOPHER://", "GOPHER", "gopher://", 70},
     {TUrlScheme::usHttp, "HTTP://", "WW", "http://", 80},
 }};
 
-const SchemeInfo& InfoOf(TUrlScheme scheme) { return schemes[static_cast<size_t>(scheme)]; }
+const SchemeInfo& InfoOf(TUrlScheme scheme) { return Schemes[static_cast<size_t>(scheme)]; }
 
 // Codes written as "%" and two hexadecimal digits: all outside 33..126, the
 // unsafe characters " # % < > [ \ ] ^ ` { | } and the reserved & ; = @.
@@ -80,18 +73,17 @@ constexpr std::array<bool, 256> MakeEscapedTable() {
     escaped[static_cast<unsigned char>(c)] = true;
   return escaped;
 }
-constexpr std::array<bool, 256> escapedTable = MakeEscapedTable();
+constexpr std::array<bool, 256> EscapedTable = MakeEscapedTable();
 
 void AppendEscaped(std::string& out, std::string_view s) {
-  constexpr std::string_view hexDigits = "0123456789ABCDEF";
   size_t copyFrom = 0;
   for (size_t i = 0; i < s.size(); ++i) {
     const auto code = static_cast<unsigned char>(s[i]);
-    if (!escapedTable[code]) continue;
+    if (!EscapedTable[code]) continue;
     out.append(s.substr(copyFrom, i - copyFrom));
     out.push_back('%');
-    out.push_back(hexDigits[code >> 4]);
-    out.push_back(hexDigits[code & 0xF]);
+    out.push_back(HexDigits[code >> 4]);
+    out.push_back(HexDigits[code & 0xF]);
     copyFrom = i + 1;
   }
   out.append(s.substr(copyFrom));
@@ -106,13 +98,13 @@ void AssignUnescaped(std::string& out, std::string_view s) {
   size_t i = 0;
   while (true) {
     const size_t percent = s.find('%', i);
-    out.append(s.substr(i, percent == npos ? npos : percent - i));
-    if (percent == npos) return;
+    out.append(s.substr(i, percent == NotFound ? NotFound : percent - i));
+    if (percent == NotFound) return;
     i = percent + 1;
     const size_t digits = std::min<size_t>(2, s.size() - i);
     int code = digits == 0 ? -1 : 0;
     for (size_t k = 0; k < digits && code >= 0; ++k) {
-      const int value = HexValue(s[i + k]);
+      const int value = HexDigitValue(s[i + k]);
       code = value < 0 ? -1 : code * 16 + value;
     }
     out.push_back(code < 0 ? ' ' : static_cast<char>(code));
@@ -131,29 +123,29 @@ void AppendPart(std::string& out, const std::string& part, bool escaped) {
 }  // namespace
 
 void TUrl::Clear() {
-  scheme_ = TUrlScheme::usNone;
-  user_.clear();
-  password_.clear();
-  host_.clear();
-  port_ = -1;
-  dir_.clear();
-  fileName_.clear();
-  query_.clear();
-  hasUser_ = false;
-  hasPassword_ = false;
-  rootedDir_ = false;
+  FScheme = TUrlScheme::usNone;
+  FUser.clear();
+  FPassword.clear();
+  FHost.clear();
+  FPort = -1;
+  FDir.clear();
+  FFileName.clear();
+  FQuery.clear();
+  FHasUser = false;
+  FHasPassword = false;
+  FRootedDir = false;
 }
 
 void TUrl::Parse(std::string_view s) {
   // The working text is a view into Text, so s may even be a view into this object.
-  text_.assign(s);
+  FText.assign(s);
   Clear();
-  std::string_view r = TrimBlanks(text_);
+  std::string_view r = TrimBlanks(FText);
 
   // A scheme prefix, in any case, is taken off.
-  for (const SchemeInfo& info : schemes) {
+  for (const SchemeInfo& info : Schemes) {
     if (info.Scheme == TUrlScheme::usNone || !StartsWithAnyCase(r, info.UrlPrefix)) continue;
-    scheme_ = info.Scheme;
+    FScheme = info.Scheme;
     r.remove_prefix(info.UrlPrefix.size());
     break;
   }
@@ -161,24 +153,24 @@ void TUrl::Parse(std::string_view s) {
   // User information ends with an "@" before the first "/" (so it is the first
   // of the two found); a ":" in it starts the password.
   const size_t at = FindFirstOf(r, '@', '/');
-  if (at != npos && r[at] == '@') {
-    hasUser_ = true;
+  if (at != NotFound && r[at] == '@') {
+    FHasUser = true;
     std::string_view user = r.substr(0, at);
     r.remove_prefix(at + 1);
     const size_t colon = user.find(':');
-    if (colon != npos) {
-      hasPassword_ = true;
-      AssignUnescaped(password_, user.substr(colon + 1));
+    if (colon != NotFound) {
+      FHasPassword = true;
+      AssignUnescaped(FPassword, user.substr(colon + 1));
       user = user.substr(0, colon);
     }
-    AssignUnescaped(user_, user);
+    AssignUnescaped(FUser, user);
   }
 
   // Without a prefix, the start of the host names the scheme.
-  if (scheme_ == TUrlScheme::usNone) {
-    for (const SchemeInfo& info : schemes) {
+  if (FScheme == TUrlScheme::usNone) {
+    for (const SchemeInfo& info : Schemes) {
       if (info.Scheme == TUrlScheme::usNone || !StartsWithAnyCase(r, info.HostPrefix)) continue;
-      scheme_ = info.Scheme;
+      FScheme = info.Scheme;
       break;
     }
   }
@@ -186,7 +178,7 @@ void TUrl::Parse(std::string_view s) {
   // The host part runs to the first "/", which belongs to neither part.
   std::string_view hostPart = r;
   const size_t slash = r.find('/');
-  if (slash != npos) {
+  if (slash != NotFound) {
     hostPart = r.substr(0, slash);
     r.remove_prefix(slash + 1);
   } else {
@@ -195,37 +187,37 @@ void TUrl::Parse(std::string_view s) {
 
   // A port given after ":" must be a number; without one, the scheme's default.
   const size_t colon = hostPart.find(':');
-  if (colon != npos) {
-    port_ = ReadPort(hostPart.substr(colon + 1));
+  if (colon != NotFound) {
+    FPort = ReadPort(hostPart.substr(colon + 1));
     hostPart = hostPart.substr(0, colon);
   } else {
-    port_ = InfoOf(scheme_).DefaultPort;
+    FPort = InfoOf(FScheme).DefaultPort;
   }
 
-  host_.assign(hostPart);
-  for (char& c : host_) c = ToLowerAscii(c);
+  FHost.assign(hostPart);
+  for (char& c : FHost) c = ToLowerAscii(c);
 
   // Rooting, query and fragment depend on the scheme.
-  switch (scheme_) {
+  switch (FScheme) {
     case TUrlScheme::usFtp:
       if (r.starts_with("%2F")) {
-        rootedDir_ = true;
+        FRootedDir = true;
         r.remove_prefix(3);
       }
       break;
     case TUrlScheme::usGopher:
-      if (const size_t tab = r.find("%09"); tab != npos) {
-        query_.assign(r.substr(tab + 3));
+      if (const size_t tab = r.find("%09"); tab != NotFound) {
+        FQuery.assign(r.substr(tab + 3));
         r = r.substr(0, tab);
       }
       break;
     case TUrlScheme::usHttp:
       r = r.substr(0, r.find('#'));
-      if (const size_t question = r.find('?'); question != npos) {
-        query_.assign(r.substr(question + 1));
+      if (const size_t question = r.find('?'); question != NotFound) {
+        FQuery.assign(r.substr(question + 1));
         r = r.substr(0, question);
       }
-      rootedDir_ = true;
+      FRootedDir = true;
       break;
     case TUrlScheme::usNone:
       break;
@@ -233,16 +225,16 @@ void TUrl::Parse(std::string_view s) {
 
   // The directory runs to the last separator, "/" or backslash; the rest is the file.
   const size_t separator = FindLastOf(r, '/', '\\');
-  if (separator != npos) {
-    AssignUnescaped(dir_, r.substr(0, separator + 1));
+  if (separator != NotFound) {
+    AssignUnescaped(FDir, r.substr(0, separator + 1));
     r.remove_prefix(separator + 1);
   }
 
-  AssignUnescaped(fileName_, r);
+  AssignUnescaped(FFileName, r);
 }
 
 bool TUrl::IsValid() const {
-  return scheme_ != TUrlScheme::usNone && !host_.empty() && port_ != -1;
+  return FScheme != TUrlScheme::usNone && !FHost.empty() && FPort != -1;
 }
 
 std::string TUrl::Compose(std::string_view parts, bool escaped) const {
@@ -253,30 +245,30 @@ std::string TUrl::Compose(std::string_view parts, bool escaped) const {
   const auto has = [named](char letter) { return (named >> (letter - 'A')) & 1u; };
   const size_t pathFactor = escaped ? 3 : 1;
   std::string out;
-  out.reserve(InfoOf(scheme_).Written.size() + user_.size() + password_.size() + 2 + host_.size() +
-              12 + pathFactor * (dir_.size() + fileName_.size()) + 1 + 3 + query_.size());
+  out.reserve(InfoOf(FScheme).Written.size() + FUser.size() + FPassword.size() + 2 + FHost.size() +
+              12 + pathFactor * (FDir.size() + FFileName.size()) + 1 + 3 + FQuery.size());
 
-  if (has('S')) out.append(InfoOf(scheme_).Written);
-  if (has('U') && hasUser_) {
-    out.append(user_);
-    if (has('W') && hasPassword_) out.append(":").append(password_);
+  if (has('S')) out.append(InfoOf(FScheme).Written);
+  if (has('U') && FHasUser) {
+    out.append(FUser);
+    if (has('W') && FHasPassword) out.append(":").append(FPassword);
     out.push_back('@');
   }
-  if (has('H')) out.append(host_);
-  if (has('P') && port_ != -1) {
+  if (has('H')) out.append(FHost);
+  if (has('P') && FPort != -1) {
     char digits[std::numeric_limits<std::int32_t>::digits10 + 2];
-    char* end = std::to_chars(std::begin(digits), std::end(digits), port_).ptr;
+    char* end = std::to_chars(std::begin(digits), std::end(digits), FPort).ptr;
     out.push_back(':');
     out.append(std::begin(digits), end);
   }
   if (has('D')) {
-    if (has('H') || rootedDir_) out.push_back('/');
-    AppendPart(out, dir_, escaped);
+    if (has('H') || FRootedDir) out.push_back('/');
+    AppendPart(out, FDir, escaped);
   }
-  if (has('F')) AppendPart(out, fileName_, escaped);
-  if (has('Q') && !query_.empty()) {
-    if (scheme_ == TUrlScheme::usHttp) out.append("?").append(query_);
-    if (scheme_ == TUrlScheme::usGopher) out.append("%09").append(query_);
+  if (has('F')) AppendPart(out, FFileName, escaped);
+  if (has('Q') && !FQuery.empty()) {
+    if (FScheme == TUrlScheme::usHttp) out.append("?").append(FQuery);
+    if (FScheme == TUrlScheme::usGopher) out.append("%09").append(FQuery);
   }
   return out;
 }

@@ -38,32 +38,32 @@ class TUrl {
   // becomes a space and takes the (up to two) characters after it with it.
   [[nodiscard]] static std::string Unescape(std::string_view s);
 
-  const std::string& Text() const { return text_; }
-  TUrlScheme Scheme() const { return scheme_; }
-  const std::string& User() const { return user_; }
-  const std::string& Password() const { return password_; }
-  const std::string& Host() const { return host_; }          // lower case, not unescaped
-  std::int32_t Port() const { return port_; }                // -1: none
-  const std::string& Dir() const { return dir_; }            // up to its last separator, unescaped
-  const std::string& FileName() const { return fileName_; }  // unescaped
-  const std::string& Query() const { return query_; }        // kept escaped
-  bool HasUser() const { return hasUser_; }
-  bool HasPassword() const { return hasPassword_; }
-  bool RootedDir() const { return rootedDir_; }
+  const std::string& Text() const { return FText; }
+  TUrlScheme Scheme() const { return FScheme; }
+  const std::string& User() const { return FUser; }
+  const std::string& Password() const { return FPassword; }
+  const std::string& Host() const { return FHost; }          // lower case, not unescaped
+  std::int32_t Port() const { return FPort; }                // -1: none
+  const std::string& Dir() const { return FDir; }            // up to its last separator, unescaped
+  const std::string& FileName() const { return FFileName; }  // unescaped
+  const std::string& Query() const { return FQuery; }        // kept escaped
+  bool HasUser() const { return FHasUser; }
+  bool HasPassword() const { return FHasPassword; }
+  bool RootedDir() const { return FRootedDir; }
 
  private:
-  std::string text_;
-  TUrlScheme scheme_ = TUrlScheme::usNone;
-  std::string user_;
-  std::string password_;
-  std::string host_;
-  std::int32_t port_ = 0;
-  std::string dir_;
-  std::string fileName_;
-  std::string query_;
-  bool hasUser_ = false;
-  bool hasPassword_ = false;
-  bool rootedDir_ = false;
+  std::string FText;
+  TUrlScheme FScheme = TUrlScheme::usNone;
+  std::string FUser;
+  std::string FPassword;
+  std::string FHost;
+  std::int32_t FPort = 0;
+  std::string FDir;
+  std::string FFileName;
+  std::string FQuery;
+  bool FHasUser = false;
+  bool FHasPassword = false;
+  bool FRootedDir = false;
 };
 
 }  // namespace pictaro

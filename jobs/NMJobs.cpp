@@ -2,8 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
-
+#include "jobs/JobId.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
@@ -29,18 +28,6 @@ constexpr int NothingToRead = 100;
 bool ExistingFile(const std::string& path) {
   struct stat st {};
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Identifiers come from Project.dat too: only letters and digits make a job's
-// file names, so no identifier can reach outside the download manager's folders.
-bool IsJobId(std::string_view jobId) {
-  if (jobId.empty()) return false;
-  for (char c : jobId) {
-    const bool letterOrDigit =
-        (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    if (!letterOrDigit) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -75,9 +62,7 @@ std::string NewJobId() {
       Hive::CurrentUser, PictaroKey, NextIdValue, [](const platform::RegDword& stored) {
         return stored.Status == RegStatus::Ok ? stored.Value + 1 : FirstJobId;
       });
-  char digits[9];
-  std::snprintf(digits, sizeof digits, "%08X", id);
-  return digits;
+  return TJobId::FromCounter(id).Text();
 }
 
 TNMJob::TNMJob(std::string_view projectName)
@@ -88,13 +73,21 @@ TNMJob::TNMJob(std::string_view projectName)
 
 void TNMJob::Submit() const {
   const std::string stateFile = GetStateDir() + JobId + ".nmc";
-  if (!IsJobId(JobId)) throw Exception(Format("Unable to write to %s", stateFile.c_str()));
+  const auto id = TJobId::Parse(JobId);
+  if (!id) throw Exception(Format("Unable to write to %s", stateFile.c_str()));
+  // The download manager must read each value whole: a job it would read cut
+  // (or not at all) is not written.
+  const std::string jobFile = GetJobsDir() + id->Text() + ".nmj";
+  for (const std::string* value : {&Url, &Title, &LocalFile, &LocalFolder, &Referer, &UserAgent}) {
+    if (!platform::ReadsBackWhole(*value))
+      throw Exception(Format("Unable to write to %s", jobFile.c_str()));
+  }
   // 1. The state file, so it exists before the job file does.
   platform::IniFile(stateFile).WriteInteger("STATE", "State", 2);
   // 2. The location identifier.
   const std::string locationId = NewJobId();
   // 3. The job file, one key at a time.
-  const platform::IniFile job(GetJobsDir() + JobId + ".nmj");
+  const platform::IniFile job(jobFile);
   job.WriteString("LOCATIONS", locationId, Url);
   job.WriteString("SETTINGS", "LocID", locationId);
   job.WriteString("SETTINGS", "Title", Title);
@@ -105,8 +98,11 @@ void TNMJob::Submit() const {
 }
 
 int GetJobState(const std::string& jobId) {
-  const std::string stateFile = GetStateDir() + jobId + ".nmc";
-  if (!IsJobId(jobId) || !platform::FileExists(stateFile)) return NothingToRead;
+  const std::string stateDir = GetStateDir();
+  const auto id = TJobId::Parse(jobId);
+  if (!id) return NothingToRead;
+  const std::string stateFile = stateDir + id->Text() + ".nmc";
+  if (!platform::FileExists(stateFile)) return NothingToRead;
   return platform::IniFile(stateFile).ReadInteger("STATE", "State", NothingToRead);
 }
 
@@ -114,11 +110,12 @@ void DeleteJob(const std::string& jobId) {
   const std::string jobsDir = GetJobsDir();
   const std::string stateDir = GetStateDir();
   const std::string partialDir = GetPartialDir();
-  if (!IsJobId(jobId)) return;
-  platform::DeleteFileIfExists(jobsDir + jobId + ".nmj");
-  platform::DeleteFileIfExists(stateDir + jobId + ".nmc");
-  platform::DeleteFileIfExists(stateDir + jobId + ".nml");
-  platform::DeleteFileIfExists(partialDir + jobId + ".nmp");
+  const auto id = TJobId::Parse(jobId);
+  if (!id) return;
+  platform::DeleteFileIfExists(jobsDir + id->Text() + ".nmj");
+  platform::DeleteFileIfExists(stateDir + id->Text() + ".nmc");
+  platform::DeleteFileIfExists(stateDir + id->Text() + ".nml");
+  platform::DeleteFileIfExists(partialDir + id->Text() + ".nmp");
 }
 
 TNMStatus GetNMStatus() {

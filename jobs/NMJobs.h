@@ -34,7 +34,9 @@ class TNMJob {
   // Takes a new JobId and fills Title, LocalFile and UserAgent.
   explicit TNMJob(std::string_view projectName);
 
-  // Writes the state file, then the job file.
+  // Writes the state file, then the job file. Fails with "Unable to write to
+  // %s" naming the job file, before writing anything, when a value would not
+  // read back whole (longer than 1023 bytes, a line break or a NUL byte in it).
   void Submit() const;
 
   std::string JobId;

@@ -1,19 +1,18 @@
 #include "platform/Files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-#include <random>
+
+#include "platform/DirHandle.h"
 
 namespace pictaro::platform {
 
@@ -21,28 +20,24 @@ namespace {
 
 bool IsDelimiter(char c) { return c == PathDelim || c == '\\' || c == ':'; }
 
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-
 class FdGuard {
  public:
-  explicit FdGuard(int fd) : fd_(fd) {}
+  explicit FdGuard(int fd) : FFd(fd) {}
   ~FdGuard() {
-    if (fd_ >= 0) close(fd_);
+    if (FFd >= 0) close(FFd);
   }
   FdGuard(const FdGuard&) = delete;
   FdGuard& operator=(const FdGuard&) = delete;
-  int Get() const { return fd_; }
+  int Get() const { return FFd; }
   // Closes now and reports whether the close succeeded.
   bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
+    const int fd = FFd;
+    FFd = -1;
     return close(fd) == 0;
   }
 
  private:
-  int fd_;
+  int FFd;
 };
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -55,22 +50,6 @@ bool WriteAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return true;
-}
-
-// Creates a hidden temporary file beside path, with the mode a new file gets
-// (0666 less the umask), and puts its name in temp.
-int CreateTemporaryFile(const std::string& path, std::string& temp) {
-  static std::atomic<std::uint64_t> counter{std::random_device()()};
-  const std::string prefix = ExtractFilePath(path) + "." + ExtractFileName(path) + ".";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, "%012llx",
-                  static_cast<unsigned long long>(counter.fetch_add(1) & 0xFFFFFFFFFFFFull));
-    temp = prefix + suffix;
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
 }
 
 // Puts a written temporary file in place of path. A plain rename over an
@@ -90,6 +69,21 @@ bool MoveIntoPlace(const std::string& temp, const std::string& path, bool durabl
 }
 
 }  // namespace
+
+int CreateTemporaryFile(const std::string& path, std::string& temp) {
+  const std::string prefix = ExtractFilePath(path) + "." + ExtractFileName(path) + ".";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::uint64_t random = 0;
+    if (getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, "%012llx",
+                  static_cast<unsigned long long>(random & 0xFFFFFFFFFFFFull));
+    temp = prefix + suffix;
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
 
 std::string ExecutablePath() {
   char buffer[PATH_MAX];
@@ -154,7 +148,7 @@ bool DirectoryExists(const std::string& path) {
 
 std::vector<DirEntry> ListDirectory(const std::string& folder) {
   std::vector<DirEntry> entries;
-  std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+  const DirHandle dir = OpenDir(folder);
   if (!dir) return entries;
   const int dirFd = dirfd(dir.get());
   while (const dirent* item = readdir(dir.get())) {
@@ -209,6 +203,37 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, bool durab
     if (dirFd.Get() >= 0) fsync(dirFd.Get());
   }
   return true;
+}
+
+namespace {
+
+// Exchanges the names of a written temporary file and an existing file, so the
+// temporary name holds the previous version. A file system that cannot
+// exchange names gets a check and a plain rename, which a deletion in between
+// can slip past.
+bool ExchangeWithExisting(const std::string& temp, const std::string& path, std::string& previous) {
+  if (syscall(SYS_renameat2, AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) ==
+      0) {
+    if (!ReadWholeFile(temp, previous)) previous.clear();
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (!ReadWholeFile(path, previous)) return false;
+  return rename(temp.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace
+
+bool ReplaceExistingFile(const std::string& path, std::string_view bytes, std::string& previous) {
+  std::string temp;
+  FdGuard fd(CreateTemporaryFile(path, temp));
+  if (fd.Get() < 0) return false;
+  const bool written = WriteAll(fd.Get(), bytes);
+  const bool replaced = fd.Close() && written && ExchangeWithExisting(temp, path, previous);
+  const int saved = errno;
+  unlink(temp.c_str());
+  errno = saved;
+  return replaced;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out, std::uint64_t maxBytes) {

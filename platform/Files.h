@@ -61,12 +61,25 @@ bool DeleteFileIfExists(const std::string& path);
 // (errno EEXIST) or the rename fails.
 [[nodiscard]] bool RenameNoReplace(const std::string& from, const std::string& to);
 
+// Creates a new hidden file beside path for writing, ".NAME." and a random
+// suffix that nobody can predict, with the mode a new file gets (0666 less the
+// umask); its name goes to temp. An entry already there is never followed or
+// reused. -1 (errno set) on failure.
+int CreateTemporaryFile(const std::string& path, std::string& temp);
+
 // Writes the whole file atomically: a hidden temporary file in the same folder,
 // written and closed (and synced to disk when durable is true), then renamed over
 // the target. On any failure the previous file is untouched, the temporary file
 // is removed, errno tells why and the result is false.
 [[nodiscard]] bool WriteFileAtomic(const std::string& path, std::string_view bytes,
                                    bool durable = false);
+
+// Puts bytes in place of an existing file in one exchange of names and hands
+// back the bytes that file held. The file is never created: when it is gone
+// (another program deleted it) the result is false with errno ENOENT, and
+// nothing is left behind. False (errno set) too when it cannot be written.
+[[nodiscard]] bool ReplaceExistingFile(const std::string& path, std::string_view bytes,
+                                       std::string& previous);
 
 // Reads a whole regular file of at most maxBytes. False (errno set; EFBIG when
 // larger, EISDIR or EINVAL when it is not a regular file) when it cannot be read.

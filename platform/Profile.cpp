@@ -49,8 +49,12 @@ bool ParseWhole(std::string_view text, T& value, int base) {
   return result.ec == std::errc() && result.ptr == end;
 }
 
-// A decimal integer with an optional sign, or after "0x"/"0X" up to 32 bits of
-// hexadecimal (FFFFFFFF is -1).
+}  // namespace
+
+bool ReadsBackWhole(std::string_view value) {
+  return value.size() <= ProfileValueMax && !HasLineBreakOrNul(value);
+}
+
 std::optional<int> ParseProfileInteger(std::string_view text) {
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     std::uint32_t bits = 0;
@@ -66,12 +70,10 @@ std::optional<int> ParseProfileInteger(std::string_view text) {
   return value;
 }
 
-}  // namespace
-
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view def) const {
   std::string value(def);
-  if (const auto text = ReadProfile(fileName_, maxFileBytes_)) {
+  if (const auto text = ReadProfile(FFileName, FMaxFileBytes)) {
     if (auto found = text->Find(section, key)) value = std::move(*found);
   }
   if (value.size() > ProfileValueMax) value.resize(ProfileValueMax);
@@ -84,13 +86,13 @@ int IniFile::ReadInteger(std::string_view section, std::string_view key, int def
 
 void IniFile::WriteString(std::string_view section, std::string_view key,
                           std::string_view value) const {
-  const auto fail = [this] { throw Exception(Format("Unable to write to %s", fileName_.c_str())); };
+  const auto fail = [this] { throw Exception(Format("Unable to write to %s", FFileName.c_str())); };
   if (!IsWritableName(section, key)) fail();
   std::string bytes;
-  if (!ReadWholeFile(fileName_, bytes, maxFileBytes_) && errno != ENOENT) fail();
+  if (!ReadWholeFile(FFileName, bytes, FMaxFileBytes) && errno != ENOENT) fail();
   ProfileText text = ProfileText::Parse(bytes);
   text.Set(section, key, SingleLine(value));
-  if (!WriteFileAtomic(fileName_, text.Format())) fail();
+  if (!WriteFileAtomic(FFileName, text.Format())) fail();
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, int value) const {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,14 +18,24 @@ inline constexpr size_t ProfileValueMax = 1023;
 // never replaced by a rewrite that lost its contents.
 inline constexpr std::uint64_t ProfileFileMax = std::uint64_t{64} << 20;
 
+// Whether a read gives the value back whole: at most ProfileValueMax bytes, on
+// one line, without a NUL byte. A writer whose reader must see the whole value
+// (a job's address) refuses any other.
+bool ReadsBackWhole(std::string_view value);
+
+// An integer value as the profile-string routines read it: decimal with an
+// optional sign, or after "0x"/"0X" up to 32 bits of hexadecimal (FFFFFFFF is
+// -1); nothing for any other text. Peers reading the same files use it too.
+std::optional<int> ParseProfileInteger(std::string_view text);
+
 class IniFile {
  public:
   // maxFileBytes: the largest file read (a smaller cap suits files that come
   // from outside and are only read).
   explicit IniFile(std::string fileName, std::uint64_t maxFileBytes = ProfileFileMax)
-      : fileName_(std::move(fileName)), maxFileBytes_(maxFileBytes) {}
+      : FFileName(std::move(fileName)), FMaxFileBytes(maxFileBytes) {}
 
-  const std::string& FileName() const { return fileName_; }
+  const std::string& FileName() const { return FFileName; }
 
   // The value, or def when the file, section or key is missing.
   std::string ReadString(std::string_view section, std::string_view key,
@@ -37,8 +48,8 @@ class IniFile {
   void WriteInteger(std::string_view section, std::string_view key, int value) const;
 
  private:
-  std::string fileName_;
-  std::uint64_t maxFileBytes_;
+  std::string FFileName;
+  std::uint64_t FMaxFileBytes;
 };
 
 }  // namespace pictaro::platform

@@ -44,15 +44,15 @@ ProfileText ProfileText::Parse(std::string_view bytes) {
     } else if (line.find('=') != std::string_view::npos) {
       kind = Kind::Entry;
     }
-    text.lines_.push_back({std::string(line), kind});
+    text.FLines.push_back({std::string(line), kind});
   }
   return text;
 }
 
 std::optional<size_t> ProfileText::FindSection(std::string_view section) const {
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    if (lines_[i].LineKind == Kind::Section &&
-        EqualsIgnoringCase(SectionName(lines_[i].Text), section)) {
+  for (size_t i = 0; i < FLines.size(); ++i) {
+    if (FLines[i].LineKind == Kind::Section &&
+        EqualsIgnoringCase(SectionName(FLines[i].Text), section)) {
       return i;
     }
   }
@@ -61,7 +61,7 @@ std::optional<size_t> ProfileText::FindSection(std::string_view section) const {
 
 size_t ProfileText::SectionEnd(size_t header) const {
   size_t end = header + 1;
-  while (end < lines_.size() && lines_[end].LineKind != Kind::Section) ++end;
+  while (end < FLines.size() && FLines[end].LineKind != Kind::Section) ++end;
   return end;
 }
 
@@ -70,8 +70,8 @@ std::optional<std::string> ProfileText::Find(std::string_view section, std::stri
   if (!header) return std::nullopt;
   const size_t end = SectionEnd(*header);
   for (size_t i = *header + 1; i < end; ++i) {
-    if (lines_[i].LineKind == Kind::Entry && EqualsIgnoringCase(EntryKey(lines_[i].Text), key)) {
-      return std::string(EntryValue(lines_[i].Text));
+    if (FLines[i].LineKind == Kind::Entry && EqualsIgnoringCase(EntryKey(FLines[i].Text), key)) {
+      return std::string(EntryValue(FLines[i].Text));
     }
   }
   return std::nullopt;
@@ -81,29 +81,29 @@ void ProfileText::Set(std::string_view section, std::string_view key, std::strin
   Line entry{std::string(key) + "=" + std::string(value), Kind::Entry};
   const auto header = FindSection(section);
   if (!header) {
-    lines_.push_back({"[" + std::string(section) + "]", Kind::Section});
-    lines_.push_back(std::move(entry));
+    FLines.push_back({"[" + std::string(section) + "]", Kind::Section});
+    FLines.push_back(std::move(entry));
     return;
   }
   size_t end = SectionEnd(*header);
   for (size_t i = *header + 1; i < end; ++i) {
-    if (lines_[i].LineKind == Kind::Entry && EqualsIgnoringCase(EntryKey(lines_[i].Text), key)) {
-      lines_[i] = std::move(entry);
+    if (FLines[i].LineKind == Kind::Entry && EqualsIgnoringCase(EntryKey(FLines[i].Text), key)) {
+      FLines[i] = std::move(entry);
       return;
     }
   }
   // After the section's last line that is not blank, so the blank lines that
   // separate it from the next section stay between them.
-  while (end > *header + 1 && TrimSpacesAndTabs(lines_[end - 1].Text).empty()) --end;
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(end), std::move(entry));
+  while (end > *header + 1 && TrimSpacesAndTabs(FLines[end - 1].Text).empty()) --end;
+  FLines.insert(FLines.begin() + static_cast<std::ptrdiff_t>(end), std::move(entry));
 }
 
 std::string ProfileText::Format() const {
   size_t size = 0;
-  for (const Line& line : lines_) size += line.Text.size() + 2;
+  for (const Line& line : FLines) size += line.Text.size() + 2;
   std::string bytes;
   bytes.reserve(size);
-  for (const Line& line : lines_) {
+  for (const Line& line : FLines) {
     bytes += line.Text;
     bytes += "\r\n";
   }

@@ -38,7 +38,7 @@ class ProfileText {
   // One past the last line of the section whose header is at index header.
   size_t SectionEnd(size_t header) const;
 
-  std::vector<Line> lines_;
+  std::vector<Line> FLines;
 };
 
 }  // namespace pictaro::platform

@@ -7,7 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/Exception.h"
 #include "platform/Files.h"
@@ -38,37 +42,73 @@ RegistryHive LoadHive(Hive hive) {
   return RegistryHive::Parse(bytes);
 }
 
+// Takes the exclusive lock of an open lock file, waiting RegistryLockWait at
+// most for another process to let it go. The wait blocks in the kernel, where
+// it takes its turn as soon as the lock is free (polling would keep missing it
+// while a busy process takes it again and again); it runs in a thread of its
+// own so that it can be given up, and that thread lets the lock go at once if
+// it gets it after all. Returns the descriptor, locked, or -1 (it is closed).
+int LockWithin(int fd) {
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+  if (errno != EWOULDBLOCK) {
+    close(fd);
+    return -1;
+  }
+  struct Wait {
+    std::mutex Mutex;
+    std::condition_variable Ended;
+    enum { Waiting, Locked, Failed } Outcome = Waiting;
+    bool GivenUp = false;
+  };
+  const auto wait = std::make_shared<Wait>();
+  std::thread([wait, fd] {
+    int result;
+    do {
+      result = flock(fd, LOCK_EX);
+    } while (result != 0 && errno == EINTR);
+    const std::lock_guard guard(wait->Mutex);
+    if (result != 0 || wait->GivenUp) {
+      close(fd);
+      wait->Outcome = Wait::Failed;
+    } else {
+      wait->Outcome = Wait::Locked;
+    }
+    wait->Ended.notify_one();
+  }).detach();
+  std::unique_lock guard(wait->Mutex);
+  wait->Ended.wait_for(guard, RegistryLockWait, [&] { return wait->Outcome != Wait::Waiting; });
+  if (wait->Outcome == Wait::Locked) return fd;
+  wait->GivenUp = true;  // the waiting thread closes the descriptor
+  return -1;
+}
+
 // Holds the hive's exclusive lock while it lives.
 class HiveLock {
  public:
   explicit HiveLock(Hive hive) {
     if (!MakePrivateFolder(RegistryDir())) return;
-    fd_ = open(LockPath(hive).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0) return;
-    while (flock(fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        close(fd_);
-        fd_ = -1;
-        return;
-      }
-    }
+    const int fd = open(LockPath(hive).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) FFd = LockWithin(fd);
   }
   ~HiveLock() {
-    if (fd_ >= 0) close(fd_);
+    if (FFd >= 0) close(FFd);
   }
   HiveLock(const HiveLock&) = delete;
   HiveLock& operator=(const HiveLock&) = delete;
-  bool Locked() const { return fd_ >= 0; }
+  bool Locked() const { return FFd >= 0; }
 
  private:
-  int fd_ = -1;
+  int FFd = -1;
 };
 
 // Reads the hive, lets change modify it and writes it back, all under the
-// hive's lock. False when the hive could not be read or written; a hive that
-// exists but cannot be read is never replaced.
+// hive's lock; a durable change is on disk before this returns. False when the
+// hive could not be read or written; a hive that exists but cannot be read is
+// never replaced.
+enum class Durability { Atomic, Synced };
+
 template <typename Change>
-bool ChangeHive(Hive hive, Change&& change) {
+bool ChangeHive(Hive hive, Durability durability, Change&& change) {
   HiveLock lock(hive);
   if (!lock.Locked()) return false;
   std::string bytes;
@@ -76,7 +116,7 @@ bool ChangeHive(Hive hive, Change&& change) {
     return false;
   RegistryHive model = RegistryHive::Parse(bytes);
   change(model);
-  return WriteFileAtomic(RegistryHivePath(hive), model.Format());
+  return WriteFileAtomic(RegistryHivePath(hive), model.Format(), durability == Durability::Synced);
 }
 
 void FailToSet(std::string_view name) {
@@ -98,7 +138,7 @@ std::string RegistryHivePath(Hive hive) {
 bool RegKeyExists(Hive hive, std::string_view key) { return LoadHive(hive).KeyExists(key); }
 
 void RegCreateKey(Hive hive, std::string_view key) {
-  if (!ChangeHive(hive, [key](RegistryHive& model) { model.CreateKey(key); })) {
+  if (!ChangeHive(hive, Durability::Atomic, [key](RegistryHive& model) { model.CreateKey(key); })) {
     throw Exception(Format("Failed to create key %s", std::string(key).c_str()));
   }
 }
@@ -124,14 +164,16 @@ RegDword RegReadDword(Hive hive, std::string_view key, std::string_view name) {
 void RegWriteString(Hive hive, std::string_view key, std::string_view name,
                     std::string_view value) {
   RegistryHive::Value entry{std::string(name), RegistryHive::Type::String, std::string(value), 0};
-  if (!ChangeHive(hive, [&](RegistryHive& model) { model.CreateKey(key).SetValue(entry); })) {
+  if (!ChangeHive(hive, Durability::Atomic,
+                  [&](RegistryHive& model) { model.CreateKey(key).SetValue(entry); })) {
     FailToSet(name);
   }
 }
 
 void RegWriteDword(Hive hive, std::string_view key, std::string_view name, std::uint32_t value) {
   RegistryHive::Value entry{std::string(name), RegistryHive::Type::Dword, {}, value};
-  if (!ChangeHive(hive, [&](RegistryHive& model) { model.CreateKey(key).SetValue(entry); })) {
+  if (!ChangeHive(hive, Durability::Atomic,
+                  [&](RegistryHive& model) { model.CreateKey(key).SetValue(entry); })) {
     FailToSet(name);
   }
 }
@@ -139,7 +181,8 @@ void RegWriteDword(Hive hive, std::string_view key, std::string_view name, std::
 std::uint32_t RegUpdateDword(Hive hive, std::string_view key, std::string_view name,
                              const std::function<std::uint32_t(const RegDword&)>& update) {
   std::uint32_t written = 0;
-  const bool ok = ChangeHive(hive, [&](RegistryHive& model) {
+  // A counter must never go back, not even after a power cut.
+  const bool ok = ChangeHive(hive, Durability::Synced, [&](RegistryHive& model) {
     RegistryHive::Key& stored = model.CreateKey(key);
     RegDword current;
     if (const RegistryHive::Value* value = stored.FindValue(name)) {

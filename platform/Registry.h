@@ -3,9 +3,12 @@
 // ~/.config). Key paths and value names match ignoring ASCII case; the empty
 // value name is the key's default value. Every change is a read-modify-write of
 // the hive under an exclusive lock, written atomically, so two processes never
-// lose each other's update.
+// lose each other's update. A lock that another process keeps longer than
+// RegistryLockWait fails the change with its usual message instead of
+// freezing the caller.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -33,8 +36,12 @@ std::string RegistryHivePath(Hive hive);
 // The size above which a hive file is not read (it reads as empty, and changes fail).
 inline constexpr std::uint64_t RegistryHiveMax = std::uint64_t{64} << 20;
 
+// The longest a change waits for the lock of a hive that another process holds.
+inline constexpr std::chrono::seconds RegistryLockWait{5};
+
 bool RegKeyExists(Hive hive, std::string_view key);
-// Creates the key (and its parents) when missing.
+// Creates the key (and its parents) when missing; fails with "Failed to create
+// key %s".
 void RegCreateKey(Hive hive, std::string_view key);
 
 RegString RegReadString(Hive hive, std::string_view key, std::string_view name);
@@ -46,7 +53,8 @@ void RegWriteString(Hive hive, std::string_view key, std::string_view name, std:
 void RegWriteDword(Hive hive, std::string_view key, std::string_view name, std::uint32_t value);
 
 // Reads a double word, lets update compute the new value and writes it back,
-// all under the hive's lock; returns the value written.
+// all under the hive's lock; returns the value written. Unlike the other
+// changes, this one is on disk before it returns (counters must never go back).
 std::uint32_t RegUpdateDword(Hive hive, std::string_view key, std::string_view name,
                              const std::function<std::uint32_t(const RegDword&)>& update);
 

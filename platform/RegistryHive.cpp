@@ -19,27 +19,19 @@ bool NeedsEscape(unsigned char c) {
 }
 
 std::string Escape(std::string_view text) {
-  static constexpr char Hex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (NeedsEscape(byte)) {
       out += '%';
-      out += Hex[byte >> 4];
-      out += Hex[byte & 0xF];
+      out += HexDigits[byte >> 4];
+      out += HexDigits[byte & 0xF];
     } else {
       out += c;
     }
   }
   return out;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 std::optional<std::string> Unescape(std::string_view text) {
@@ -51,8 +43,8 @@ std::optional<std::string> Unescape(std::string_view text) {
       continue;
     }
     if (i + 2 >= text.size()) return std::nullopt;
-    const int high = HexDigit(text[i + 1]);
-    const int low = HexDigit(text[i + 2]);
+    const int high = HexDigitValue(text[i + 1]);
+    const int low = HexDigitValue(text[i + 2]);
     if (high < 0 || low < 0) return std::nullopt;
     out += static_cast<char>(high * 16 + low);
     i += 2;
@@ -120,7 +112,7 @@ void RegistryHive::Key::SetValue(Value value) {
 
 const RegistryHive::Key* RegistryHive::FindKey(std::string_view path) const {
   path = NormalizeKeyPath(path);
-  for (const Key& key : keys_) {
+  for (const Key& key : FKeys) {
     if (EqualsIgnoringCase(key.Path, path)) return &key;
   }
   return nullptr;
@@ -129,7 +121,7 @@ const RegistryHive::Key* RegistryHive::FindKey(std::string_view path) const {
 bool RegistryHive::KeyExists(std::string_view path) const {
   path = NormalizeKeyPath(path);
   if (path.empty()) return true;
-  for (const Key& key : keys_) {
+  for (const Key& key : FKeys) {
     const std::string_view stored = key.Path;
     if (EqualsIgnoringCase(stored.substr(0, path.size()), path) &&
         (stored.size() == path.size() || stored[path.size()] == '\\')) {
@@ -141,11 +133,11 @@ bool RegistryHive::KeyExists(std::string_view path) const {
 
 RegistryHive::Key& RegistryHive::CreateKey(std::string_view path) {
   path = NormalizeKeyPath(path);
-  for (Key& key : keys_) {
+  for (Key& key : FKeys) {
     if (EqualsIgnoringCase(key.Path, path)) return key;
   }
-  keys_.push_back({std::string(path), {}});
-  return keys_.back();
+  FKeys.push_back({std::string(path), {}});
+  return FKeys.back();
 }
 
 RegistryHive RegistryHive::Parse(std::string_view bytes) {
@@ -173,9 +165,8 @@ RegistryHive RegistryHive::Parse(std::string_view bytes) {
 }
 
 std::string RegistryHive::Format() const {
-  static constexpr char Hex[] = "0123456789ABCDEF";
   std::string out = "; Pictaro registry hive\n";
-  for (const Key& key : keys_) {
+  for (const Key& key : FKeys) {
     out += "[" + Escape(key.Path) + "]\n";
     for (const Value& value : key.Values) {
       out += FormatName(value.Name) + "=";
@@ -184,7 +175,7 @@ std::string RegistryHive::Format() const {
         out += Escape(value.Text);
       } else {
         out += DwordPrefix;
-        for (int shift = 28; shift >= 0; shift -= 4) out += Hex[(value.Dword >> shift) & 0xF];
+        for (int shift = 28; shift >= 0; shift -= 4) out += HexDigits[(value.Dword >> shift) & 0xF];
       }
       out += '\n';
     }

@@ -37,14 +37,14 @@ class RegistryHive {
   static RegistryHive Parse(std::string_view bytes);
   std::string Format() const;
 
-  const std::vector<Key>& Keys() const { return keys_; }
+  const std::vector<Key>& Keys() const { return FKeys; }
   const Key* FindKey(std::string_view path) const;
   // True for a key that is stored or is the parent of one that is.
   bool KeyExists(std::string_view path) const;
   Key& CreateKey(std::string_view path);
 
  private:
-  std::vector<Key> keys_;
+  std::vector<Key> FKeys;
 };
 
 // A key path without leading and trailing backslashes.

@@ -32,12 +32,12 @@ void ReapInBackground(pid_t pid) {
 class SpawnSettings {
  public:
   SpawnSettings() {
-    posix_spawnattr_init(&attr_);
-    posix_spawn_file_actions_init(&actions_);
+    posix_spawnattr_init(&FAttr);
+    posix_spawn_file_actions_init(&FActions);
   }
   ~SpawnSettings() {
-    posix_spawn_file_actions_destroy(&actions_);
-    posix_spawnattr_destroy(&attr_);
+    posix_spawn_file_actions_destroy(&FActions);
+    posix_spawnattr_destroy(&FAttr);
   }
   SpawnSettings(const SpawnSettings&) = delete;
   SpawnSettings& operator=(const SpawnSettings&) = delete;
@@ -51,18 +51,18 @@ class SpawnSettings {
     sigaddset(&defaults, SIGPIPE);
     sigaddset(&defaults, SIGCHLD);
     const short flags = POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-    return posix_spawnattr_setflags(&attr_, flags) == 0 &&
-           posix_spawnattr_setsigmask(&attr_, &none) == 0 &&
-           posix_spawnattr_setsigdefault(&attr_, &defaults) == 0 &&
-           posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0) == 0;
+    return posix_spawnattr_setflags(&FAttr, flags) == 0 &&
+           posix_spawnattr_setsigmask(&FAttr, &none) == 0 &&
+           posix_spawnattr_setsigdefault(&FAttr, &defaults) == 0 &&
+           posix_spawn_file_actions_addopen(&FActions, 0, "/dev/null", O_RDONLY, 0) == 0;
   }
 
-  const posix_spawnattr_t* Attributes() const { return &attr_; }
-  const posix_spawn_file_actions_t* Actions() const { return &actions_; }
+  const posix_spawnattr_t* Attributes() const { return &FAttr; }
+  const posix_spawn_file_actions_t* Actions() const { return &FActions; }
 
  private:
-  posix_spawnattr_t attr_;
-  posix_spawn_file_actions_t actions_;
+  posix_spawnattr_t FAttr;
+  posix_spawn_file_actions_t FActions;
 };
 
 // Runs file (looked up in PATH when searchPath) with args as its argument list,

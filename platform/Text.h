@@ -1,6 +1,7 @@
 // Byte-string rules the whole program shares: only the ASCII letters have a
 // letter case (other bytes are UTF-8 sequences, which a per-byte case change
-// would break), and trimming removes the characters of code 32 or less.
+// would break), hexadecimal digits are written in upper case and read in
+// either, and trimming removes the characters of code 32 or less.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,11 @@ inline void UpperAsciiInPlace(std::string& text) {
   for (char& c : text) c = ToUpperAscii(c);
 }
 
+inline std::string UpperAscii(std::string text) {
+  UpperAsciiInPlace(text);
+  return text;
+}
+
 // a and b equal when their ASCII letters are upper-cased.
 constexpr bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -23,6 +29,17 @@ constexpr bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     if (ToUpperAscii(a[i]) != ToUpperAscii(b[i])) return false;
   }
   return true;
+}
+
+// The hexadecimal digits written (upper case), and the value of a digit read in
+// either case; -1 for any other character.
+inline constexpr std::string_view HexDigits = "0123456789ABCDEF";
+
+constexpr int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
 }
 
 constexpr bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }

@@ -11,6 +11,7 @@
 #include "platform/Files.h"
 #include "platform/PrivateFolder.h"
 #include "platform/Registry.h"
+#include "platform/Text.h"
 
 namespace pictaro::platform {
 
@@ -25,7 +26,6 @@ std::string WindowClassDir() {
 // The class name as a file name: bytes other than letters, digits, '-' and '_'
 // become %HH, so no class name can reach outside the folder.
 std::string LockFileName(std::string_view className) {
-  static constexpr char Hex[] = "0123456789ABCDEF";
   std::string name;
   for (char c : className) {
     const auto byte = static_cast<unsigned char>(c);
@@ -34,8 +34,8 @@ std::string LockFileName(std::string_view className) {
       name += c;
     } else {
       name += '%';
-      name += Hex[byte >> 4];
-      name += Hex[byte & 0xF];
+      name += HexDigits[byte >> 4];
+      name += HexDigits[byte & 0xF];
     }
   }
   return WindowClassDir() + "/" + name + ".lock";
@@ -54,15 +54,15 @@ int LockNonBlocking(int fd, int operation) {
 WindowClassHolder::WindowClassHolder(std::string_view className) {
   const std::string path = LockFileName(className);
   if (!MakePrivateFolder(WindowClassDir())) return;
-  fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd_ >= 0 && LockNonBlocking(fd_, LOCK_EX) != 0) {
-    close(fd_);
-    fd_ = -1;
+  FFd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (FFd >= 0 && LockNonBlocking(FFd, LOCK_EX) != 0) {
+    close(FFd);
+    FFd = -1;
   }
 }
 
 WindowClassHolder::~WindowClassHolder() {
-  if (fd_ >= 0) close(fd_);
+  if (FFd >= 0) close(FFd);
 }
 
 bool FindWindow(std::string_view className) {

@@ -18,10 +18,10 @@ class WindowClassHolder {
   WindowClassHolder& operator=(const WindowClassHolder&) = delete;
 
   // False when another live process already holds the class.
-  bool Held() const { return fd_ >= 0; }
+  bool Held() const { return FFd >= 0; }
 
  private:
-  int fd_ = -1;
+  int FFd = -1;
 };
 
 // True while some live process holds a window of the class.

@@ -17,17 +17,17 @@ constexpr std::int32_t NoDefault = std::numeric_limits<std::int32_t>::min();
 
 // Writer
 
-void ComponentWriter::WriteSignature() { bytes_ += StreamSignature; }
+void ComponentWriter::WriteSignature() { FBytes += StreamSignature; }
 
 void ComponentWriter::WriteShortString(std::string_view text) {
-  bytes_ += static_cast<char>(text.size());
-  bytes_ += text;
+  FBytes += static_cast<char>(text.size());
+  FBytes += text;
 }
 
-void ComponentWriter::WriteValueType(ValueType type) { bytes_ += static_cast<char>(type); }
+void ComponentWriter::WriteValueType(ValueType type) { FBytes += static_cast<char>(type); }
 
 void ComponentWriter::WriteLittleEndian(std::uint32_t value, int width) {
-  for (int i = 0; i < width; ++i) bytes_ += static_cast<char>((value >> (8 * i)) & 0xFF);
+  for (int i = 0; i < width; ++i) FBytes += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 void ComponentWriter::WriteInteger(std::int32_t value) {
@@ -54,7 +54,7 @@ void ComponentWriter::WriteString(std::string_view value) {
     throw Exception("Stream write error");
   WriteValueType(ValueType::vaLString);
   WriteLittleEndian(static_cast<std::uint32_t>(value.size()), 4);
-  bytes_ += value;
+  FBytes += value;
 }
 
 void ComponentWriter::WriteIntegerProperty(std::string_view name, std::int32_t value) {
@@ -77,16 +77,16 @@ void ComponentWriter::WriteStringProperty(std::string_view name, std::string_vie
 // Reader
 
 std::uint8_t ComponentReader::ReadByte() {
-  if (position_ >= bytes_.size()) ReadError();
-  return static_cast<std::uint8_t>(bytes_[position_++]);
+  if (FPosition >= FBytes.size()) ReadError();
+  return static_cast<std::uint8_t>(FBytes[FPosition++]);
 }
 
 // Checked against what remains before anything is allocated: a length field
 // larger than the file is a read error, not an allocation.
 std::string_view ComponentReader::ReadBytes(std::size_t count) {
-  if (count > bytes_.size() - position_) ReadError();
-  const std::string_view part = bytes_.substr(position_, count);
-  position_ += count;
+  if (count > FBytes.size() - FPosition) ReadError();
+  const std::string_view part = FBytes.substr(FPosition, count);
+  FPosition += count;
   return part;
 }
 
@@ -109,8 +109,8 @@ std::string ComponentReader::ReadShortString() {
 }
 
 ValueType ComponentReader::NextValue() {
-  if (position_ >= bytes_.size()) ReadError();
-  return static_cast<ValueType>(bytes_[position_]);
+  if (FPosition >= FBytes.size()) ReadError();
+  return static_cast<ValueType>(FBytes[FPosition]);
 }
 
 void ComponentReader::ReadListEnd() { CheckValue(ValueType::vaNull); }

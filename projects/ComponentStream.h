@@ -42,21 +42,21 @@ class ComponentWriter {
   void WriteBooleanProperty(std::string_view name, bool value);
   void WriteStringProperty(std::string_view name, std::string_view value);
 
-  const std::string& Bytes() const { return bytes_; }
+  const std::string& Bytes() const { return FBytes; }
 
  private:
   void WriteInteger(std::int32_t value);
   void WriteString(std::string_view value);
   void WriteLittleEndian(std::uint32_t value, int width);
 
-  std::string bytes_;
+  std::string FBytes;
 };
 
 // Every read fails with "Stream read error" when the bytes end before it is done;
 // a value of the wrong type fails with "Invalid property value".
 class ComponentReader {
  public:
-  explicit ComponentReader(std::string_view bytes) : bytes_(bytes) {}
+  explicit ComponentReader(std::string_view bytes) : FBytes(bytes) {}
 
   // "Invalid stream format" unless the bytes begin with the signature.
   void ReadSignature();
@@ -79,8 +79,8 @@ class ComponentReader {
   std::string_view ReadBytes(std::size_t count);
   std::uint32_t ReadLittleEndian(int width);
 
-  std::string_view bytes_;
-  std::size_t position_ = 0;
+  std::string_view FBytes;
+  std::size_t FPosition = 0;
 };
 
 }  // namespace pictaro

@@ -13,7 +13,7 @@ namespace pictaro {
 
 // TLinks
 
-TLink& TLinks::Add() { return items_.emplace_back(); }
+TLink& TLinks::Add() { return FItems.emplace_back(); }
 
 TLink& TLinks::AddUrl(std::string_view url) {
   TLink& link = Add();
@@ -26,19 +26,19 @@ TLink& TLinks::Items(int index) { return const_cast<TLink&>(std::as_const(*this)
 const TLink& TLinks::Items(int index) const {
   if (index < 0 || index >= Count())
     throw Exception(Format("List index out of bounds (%d)", index));
-  return items_[static_cast<std::size_t>(index)];
+  return FItems[static_cast<std::size_t>(index)];
 }
 
 TLink* TLinks::FindUrl(std::string_view url) {
-  const auto found = std::find_if(items_.begin(), items_.end(),
+  const auto found = std::find_if(FItems.begin(), FItems.end(),
                                   [url](const TLink& link) { return link.Url == url; });
-  return found == items_.end() ? nullptr : &*found;
+  return found == FItems.end() ? nullptr : &*found;
 }
 
 TLink* TLinks::FindJobId(std::string_view jobId) {
-  const auto found = std::find_if(items_.begin(), items_.end(),
+  const auto found = std::find_if(FItems.begin(), FItems.end(),
                                   [jobId](const TLink& link) { return link.JobId == jobId; });
-  return found == items_.end() ? nullptr : &*found;
+  return found == FItems.end() ? nullptr : &*found;
 }
 
 namespace {
@@ -84,8 +84,9 @@ void ReadProperty(ComponentReader& reader, std::string_view objectName, Object& 
                   const Property<Object> (&properties)[N]) {
   const std::string name = reader.ReadShortString();
   try {
-    const auto* property = std::find_if(std::begin(properties), std::end(properties),
-                                        [&](const auto& p) { return EqualsIgnoringCase(p.Name, name); });
+    const auto* property =
+        std::find_if(std::begin(properties), std::end(properties),
+                     [&](const auto& p) { return EqualsIgnoringCase(p.Name, name); });
     if (property == std::end(properties)) throw Exception("Property does not exist");
     property->Read(reader, object);
   } catch (const Exception& error) {
@@ -103,13 +104,14 @@ constexpr Property<TLink> LinkProperties[] = {
 
 // The collection replaces the project's links: each item starts as a new link
 // and takes the properties found up to its end. An integer in front of an item
-// is read and ignored.
+// is read and ignored. No more than ProjectLinksMax items are taken.
 void ReadLinks(ComponentReader& reader, TProj& proj) {
   reader.CheckValue(ValueType::vaCollection);
   proj.Links.Clear();
   while (!reader.EndOfList()) {
     if (reader.NextIsInteger()) reader.ReadInteger();
     reader.CheckValue(ValueType::vaList);
+    if (proj.Links.Count() == ProjectLinksMax) throw Exception("Invalid property value");
     TLink& link = proj.Links.Add();
     while (!reader.EndOfList()) ReadProperty(reader, LinkClassName, link, LinkProperties);
     reader.ReadListEnd();

@@ -27,19 +27,19 @@ class TLinks {
   // "List index out of bounds (%d)" outside 0..Count()-1.
   TLink& Items(int index);
   const TLink& Items(int index) const;
-  int Count() const { return static_cast<int>(items_.size()); }
-  auto begin() const { return items_.begin(); }
-  auto end() const { return items_.end(); }
+  int Count() const { return static_cast<int>(FItems.size()); }
+  auto begin() const { return FItems.begin(); }
+  auto end() const { return FItems.end(); }
 
   // The first link, from index 0 on, whose Url (JobId) equals the argument byte
   // for byte; nullptr when there is none.
   TLink* FindUrl(std::string_view url);
   TLink* FindJobId(std::string_view jobId);
 
-  void Clear() { items_.clear(); }
+  void Clear() { FItems.clear(); }
 
  private:
-  std::deque<TLink> items_;
+  std::deque<TLink> FItems;
 };
 
 // One picture-grabbing task. Links[0] is the start URL.
@@ -53,9 +53,15 @@ struct TProj {
   std::int32_t CurrImages = 0;
 };
 
+// The most links a Project.dat may hold: far above what a project holds (its
+// start page, 99 pages and 300 pictures), far below what would exhaust memory.
+inline constexpr int ProjectLinksMax = 100000;
+
 // The bytes of Project.dat for a project, and the project those bytes describe.
 // ReadProject fails with the message the user reads ("Stream read error",
-// "Error reading TProj.MaxPages: Invalid property value", ...).
+// "Error reading TProj.MaxPages: Invalid property value", ...); more than
+// ProjectLinksMax links fail as "Error reading TProj.Links: Invalid property
+// value".
 std::string WriteProject(const TProj& proj);
 std::unique_ptr<TProj> ReadProject(std::string_view bytes);
 

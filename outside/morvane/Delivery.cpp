@@ -18,16 +18,8 @@ namespace platform = pictaro::platform;
 namespace {
 
 // Leaves room for "(9999)" within the usual limit of 255 bytes per name.
-constexpr size_t kMaxNameBytes = 240;
-constexpr int kMaxNumbered = 9999;
-
-bool HasControlBytes(const std::string& text) {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) return true;
-  }
-  return false;
-}
+constexpr size_t MaxNameBytes = 240;
+constexpr int MaxNumbered = 9999;
 
 std::string LastComponent(const std::string& text) {
   const size_t slash = text.find_last_of("/\\");
@@ -50,22 +42,53 @@ std::string PlainExtensionOf(const std::string& url) {
   return ext;
 }
 
-// Copies a file across file systems into a hidden file of the target folder,
-// so that the final step is still one rename there.
-bool CopyIntoFolder(const std::string& from, const std::string& hiddenTarget) {
-  std::error_code error;
-  std::filesystem::copy_file(from, hiddenTarget, std::filesystem::copy_options::overwrite_existing,
-                             error);
-  return !error;
+// Copies a file across file systems into a new hidden file of the target
+// folder, under a name nobody can predict, so that the final step is still one
+// rename there. Empty when it cannot; nothing is left behind then.
+std::string CopyIntoFolder(const std::string& from, const std::string& target) {
+  std::string temp;
+  const int out = platform::CreateTemporaryFile(target, temp);
+  if (out < 0) return {};
+  const int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  bool copied = in >= 0;
+  char buffer[1 << 16];
+  while (copied) {
+    const ssize_t n = read(in, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      copied = errno == EINTR;
+      continue;
+    }
+    for (ssize_t done = 0; copied && done < n;) {
+      const ssize_t written = write(out, buffer + done, static_cast<size_t>(n - done));
+      if (written > 0) done += written;
+      copied = written > 0 || errno == EINTR;
+    }
+  }
+  const int saved = errno;
+  if (in >= 0) close(in);
+  copied = close(out) == 0 && copied;
+  if (copied) return temp;
+  unlink(temp.c_str());
+  errno = saved;
+  return {};
 }
 
 }  // namespace
+
+bool HasControlBytes(const std::string& text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return true;
+  }
+  return false;
+}
 
 std::string SafeLocalName(const std::string& localFile, const std::string& jobId,
                           const std::string& url) {
   if (HasControlBytes(localFile)) return {};
   const std::string name = LastComponent(localFile);
-  if (name.empty() || name == "." || name == ".." || name.size() > kMaxNameBytes)
+  if (name.empty() || name == "." || name == ".." || name.size() > MaxNameBytes)
     return jobId + PlainExtensionOf(url);
   return name;
 }
@@ -88,7 +111,7 @@ Delivered Deliver(const std::string& partialFile, const std::string& folder,
   }
   std::string source = partialFile;
   const std::string dir = platform::IncludeTrailingDelimiter(folder);
-  for (int n = 0; n <= kMaxNumbered; ++n) {
+  for (int n = 0; n <= MaxNumbered; ++n) {
     const std::string target = dir + (n == 0 ? name : NumberedName(name, n));
     if (platform::RenameNoReplace(source, target)) {
       result.Ok = true;
@@ -97,8 +120,11 @@ Delivered Deliver(const std::string& partialFile, const std::string& folder,
     }
     if (errno == EXDEV && source == partialFile) {
       // Another file system: copy next to the target first, then rename there.
-      source = dir + "." + name + ".morvane-part";
-      if (!CopyIntoFolder(partialFile, source)) break;
+      source = CopyIntoFolder(partialFile, dir + name);
+      if (source.empty()) {
+        source = partialFile;
+        break;
+      }
       platform::DeleteFileIfExists(partialFile);
       --n;
       continue;

@@ -16,6 +16,10 @@ namespace morvane {
 std::string SafeLocalName(const std::string& localFile, const std::string& jobId,
                           const std::string& url);
 
+// Whether the text holds bytes below 32 or 127, which no file name or address
+// the program takes may hold.
+bool HasControlBytes(const std::string& text);
+
 // "name(n).ext" for the n-th other file of the same name.
 std::string NumberedName(const std::string& name, int n);
 

@@ -30,8 +30,7 @@ using Clock = std::chrono::steady_clock;
 // job file withdraws its job. The state folder is not watched: the program
 // rewrites its files itself, and the rescan looks at the state of each job
 // being fetched.
-constexpr uint32_t kJobsMask =
-    IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM | IN_ONLYDIR;
+constexpr uint32_t JobsMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM | IN_ONLYDIR;
 
 TransferLimits LimitsOf(const Settings& settings) {
   TransferLimits limits;
@@ -40,6 +39,8 @@ TransferLimits LimitsOf(const Settings& settings) {
   limits.MaxFileSize = settings.MaxFileSize;
   limits.ConnectTimeout = settings.ConnectTimeout;
   limits.StallSeconds = settings.StallSeconds;
+  limits.MinSpeed = settings.MinSpeed;
+  limits.MaxSeconds = settings.MaxSeconds;
   return limits;
 }
 
@@ -74,25 +75,30 @@ std::string Outcome(const TransferResult& result) {
 }  // namespace
 
 Downloader::Downloader(const Settings& settings, std::ostream& out)
-    : settings_(settings), folders_(settings.DataDir), out_(out), engine_(LimitsOf(settings)) {
-  inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (inotify_ < 0) throw pictaro::Exception("Cannot watch the data folders");
-  if (inotify_add_watch(inotify_, folders_.Jobs.c_str(), kJobsMask) < 0)
+    : FSettings(settings),
+      FFolders(settings.DataDir),
+      FOut(out),
+      FEngine(LimitsOf(settings), [this](const std::string& id, const std::string& validator) {
+        return KeepValidator(id, validator);
+      }) {
+  FInotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (FInotify < 0) throw pictaro::Exception("Cannot watch the data folders");
+  if (inotify_add_watch(FInotify, FFolders.Jobs.c_str(), JobsMask) < 0)
     throw pictaro::Exception("Cannot watch the data folders");
 }
 
-Downloader::~Downloader() { close(inotify_); }
+Downloader::~Downloader() { close(FInotify); }
 
 void Downloader::Run(int signalFd) {
-  const auto rescanPeriod = std::chrono::seconds(settings_.RescanSeconds);
+  const auto rescanPeriod = std::chrono::seconds(FSettings.RescanSeconds);
   Rescan();
   auto nextRescan = Clock::now() + rescanPeriod;
   for (;;) {
-    curl_waitfd extra[2] = {{inotify_, CURL_WAIT_POLLIN, 0}, {signalFd, CURL_WAIT_POLLIN, 0}};
+    curl_waitfd extra[2] = {{FInotify, CURL_WAIT_POLLIN, 0}, {signalFd, CURL_WAIT_POLLIN, 0}};
     const auto untilRescan =
         std::chrono::duration_cast<std::chrono::milliseconds>(nextRescan - Clock::now()).count();
     const int timeoutMs = static_cast<int>(std::clamp<long long>(untilRescan, 0, 1000));
-    for (const TransferResult& result : engine_.Step(extra, timeoutMs)) {
+    for (const TransferResult& result : FEngine.Step(extra, timeoutMs)) {
       try {
         Finish(result);
       } catch (const pictaro::Exception& error) {
@@ -101,35 +107,35 @@ void Downloader::Run(int signalFd) {
     }
     if (extra[1].revents) return;  // SIGINT or SIGTERM: jobs in progress resume next time
     if (extra[0].revents) ReadFolderEvents();
-    if (Clock::now() >= nextRescan || (settings_.ExitWhenIdle && engine_.Empty())) {
+    if (Clock::now() >= nextRescan || (FSettings.ExitWhenIdle && FEngine.Empty())) {
       Rescan();
       nextRescan = Clock::now() + rescanPeriod;
-      if (settings_.ExitWhenIdle && engine_.Empty()) return;
+      if (FSettings.ExitWhenIdle && FEngine.Empty()) return;
     }
   }
 }
 
 void Downloader::Rescan() {
   std::set<std::string> present;
-  for (const std::string& id : ListJobIds(folders_)) {
+  for (const std::string& id : ListJobIds(FFolders)) {
     present.insert(id);
-    if (engine_.Has(id)) {
+    if (FEngine.Has(id)) {
       CheckWithdrawn(id);
     } else {
       Consider(id);
     }
   }
   // Job files that went while no notification said so.
-  for (const std::string& id : engine_.JobIds())
+  for (const std::string& id : FEngine.JobIds())
     if (!present.count(id)) Cancel(id, true);
-  std::erase_if(settled_, [&](const std::string& id) { return !present.count(id); });
+  std::erase_if(FSettled, [&](const std::string& id) { return !present.count(id); });
 }
 
 // A job being fetched whose state file went, or was set to "cancelled".
 void Downloader::CheckWithdrawn(const std::string& id) {
-  if (!platform::FileExists(folders_.StateFile(id))) return Cancel(id, true);
-  if (StateFile(folders_, id).State() == kStateCancelled) {
-    settled_.insert(id);
+  if (!platform::FileExists(FFolders.StateFile(id))) return Cancel(id, true);
+  if (ReadState(FFolders, id).State == StateCancelled) {
+    FSettled.insert(id);
     Cancel(id, false);
   }
 }
@@ -137,47 +143,74 @@ void Downloader::CheckWithdrawn(const std::string& id) {
 // Takes a job when it is complete and waiting, or was being fetched when an
 // earlier run ended.
 void Downloader::Consider(const std::string& id) {
-  if (settled_.count(id) || engine_.Has(id)) return;
-  StateFile state(folders_, id);
-  if (state.State() == kStateCancelled || state.State() == kStateFailed ||
-      state.State() == kStateDone) {
-    settled_.insert(id);
+  if (FSettled.count(id) || FEngine.Has(id)) return;
+  const JobState state = ReadState(FFolders, id);
+  if (state.State == StateCancelled || state.State == StateFailed || state.State == StateDone) {
+    FSettled.insert(id);
     return;
   }
-  if (state.State() != kStateQueued && state.State() != kStateFetching) return;
-  const auto job = ReadCompleteJob(folders_, id);
-  if (!job) return;
+  if (state.State != StateQueued && state.State != StateFetching) return;
+  const JobFile file = ReadJobFile(FFolders, id);
+  if (file.Status == JobFile::Kind::Incomplete) return;
   try {
-    Take(*job, std::move(state));
+    if (file.Status == JobFile::Kind::Unreadable) {
+      Job unknown;
+      unknown.Id = id;
+      return Fail(unknown, file.Error);
+    }
+    Take(file.Task, state);
   } catch (const pictaro::Exception& error) {
     ReportError(id, error);  // not taken; the next rescan tries again
   }
 }
 
-void Downloader::Take(const Job& job, StateFile state) {
-  if (!IsWebAddress(job.Url)) return Fail(job, state, "Only http and https addresses are fetched");
+void Downloader::Take(const Job& job, const JobState& state) {
+  if (!IsWebAddress(job.Url)) return Fail(job, "Only http and https addresses are fetched");
+  if (HasControlBytes(job.Url)) return Fail(job, "The address holds control bytes");
   if (SafeLocalName(job.LocalFile, job.Id, job.Url).empty())
-    return Fail(job, state, "LocalFile holds control characters");
+    return Fail(job, "LocalFile holds control characters");
   if (!IsFolder(job.LocalFolder))
-    return Fail(job, state, "LocalFolder is not an existing folder's full path");
+    return Fail(job, "LocalFolder is not an existing folder's full path");
   // Bytes left in a partial file are this job's only when a run was fetching it.
-  const bool resume = state.State() == kStateFetching;
-  if (!resume) state.Write(kStateFetching);
-  states_.insert_or_assign(job.Id, std::move(state));
-  engine_.Add(job, folders_.PartialFile(job.Id), resume);
+  const bool resume = state.State == StateFetching;
+  if (!resume) {
+    const std::string noValidator;
+    switch (ChangeState(FFolders, job.Id, StateFetching, {StateQueued}, &noValidator)) {
+      case StateChange::Made:
+        break;
+      case StateChange::Gone:
+        return;  // withdrawn before it started
+      case StateChange::Refused:
+        FSettled.insert(job.Id);  // cancelled before it started
+        return;
+    }
+  }
+  FEngine.Add(job, FFolders.PartialFile(job.Id), resume, resume ? state.IfRange : std::string());
+}
+
+// Kept in the state file before the first byte of the file is written; a job
+// withdrawn or cancelled meanwhile stops there.
+bool Downloader::KeepValidator(const std::string& id, const std::string& validator) {
+  try {
+    return ChangeState(FFolders, id, StateFetching, {StateFetching}, &validator) ==
+           StateChange::Made;
+  } catch (const pictaro::Exception& error) {
+    ReportError(id, error);
+    return false;
+  }
 }
 
 void Downloader::Finish(const TransferResult& result) {
   const Job& job = result.Task;
-  const std::string partial = folders_.PartialFile(job.Id);
-  // The job was withdrawn while its last bytes arrived.
-  if (!platform::FileExists(folders_.JobFile(job.Id)) ||
-      !platform::FileExists(folders_.StateFile(job.Id))) {
-    Cancel(job.Id, true);
-    return;
+  const std::string partial = FFolders.PartialFile(job.Id);
+  // Withdrawn or cancelled while its last bytes arrived.
+  if (!platform::FileExists(FFolders.JobFile(job.Id)) ||
+      !platform::FileExists(FFolders.StateFile(job.Id)))
+    return Cancel(job.Id, true);
+  if (ReadState(FFolders, job.Id).State == StateCancelled) {
+    FSettled.insert(job.Id);
+    return Cancel(job.Id, false);
   }
-  const auto stateNode = states_.extract(job.Id);
-  StateFile state = stateNode ? stateNode.mapped() : StateFile(folders_, job.Id);
   std::string error = result.Error;
   std::string delivered;
   if (result.Ok) {
@@ -186,34 +219,42 @@ void Downloader::Finish(const TransferResult& result) {
     delivered = done.Path;
     error = done.Error;
   }
-  settled_.insert(job.Id);
-  if (!error.empty()) {
-    platform::DeleteFileIfExists(partial);
-    state.Write(kStateFailed);
-    Record(job.Id, "failed " + job.Url + " (" + Outcome(result) + "): " + error);
-    return;
+  if (!error.empty()) platform::DeleteFileIfExists(partial);
+  // The job may have been withdrawn or cancelled while it was delivered: then
+  // the file is taken back and the state stays as the other program left it.
+  const int state = error.empty() ? StateDone : StateFailed;
+  const StateChange change = ChangeState(FFolders, job.Id, state, {StateFetching});
+  FSettled.insert(job.Id);
+  if (change != StateChange::Made) {
+    if (!delivered.empty()) platform::DeleteFileIfExists(delivered);
+    return Cancel(job.Id, change == StateChange::Gone);
   }
-  state.Write(kStateDone);
-  Record(job.Id, "done " + job.Url + " (" + Outcome(result) + ") -> " + delivered);
+  if (!error.empty()) {
+    Record(job.Id, "failed " + job.Url + " (" + Outcome(result) + "): " + error);
+  } else {
+    Record(job.Id, "done " + job.Url + " (" + Outcome(result) + ") -> " + delivered);
+  }
 }
 
-void Downloader::Fail(const Job& job, StateFile& state, const std::string& error) {
-  settled_.insert(job.Id);
-  platform::DeleteFileIfExists(folders_.PartialFile(job.Id));
-  state.Write(kStateFailed);
-  Record(job.Id, "failed " + job.Url + ": " + error);
+void Downloader::Fail(const Job& job, const std::string& error) {
+  FSettled.insert(job.Id);
+  platform::DeleteFileIfExists(FFolders.PartialFile(job.Id));
+  const StateChange change =
+      ChangeState(FFolders, job.Id, StateFailed, {StateQueued, StateFetching});
+  if (change == StateChange::Gone) return Cancel(job.Id, true);
+  if (change == StateChange::Made)
+    Record(job.Id, "failed " + (job.Url.empty() ? std::string() : job.Url + ": ") + error);
 }
 
 // Stops a job. When its files were removed (the submitting program withdrew
 // it) the log goes too, so nothing of it is left behind; a job cancelled
 // through its state keeps state and log.
 void Downloader::Cancel(const std::string& id, bool filesRemoved) {
-  engine_.Cancel(id);
-  states_.erase(id);
-  platform::DeleteFileIfExists(folders_.PartialFile(id));
+  FEngine.Cancel(id);
+  platform::DeleteFileIfExists(FFolders.PartialFile(id));
   if (filesRemoved) {
-    platform::DeleteFileIfExists(folders_.LogFile(id));
-    out_ << id << " cancelled" << std::endl;
+    platform::DeleteFileIfExists(FFolders.LogFile(id));
+    FOut << id << " cancelled" << std::endl;
   } else {
     Record(id, "cancelled");
   }
@@ -222,7 +263,7 @@ void Downloader::Cancel(const std::string& id, bool filesRemoved) {
 void Downloader::ReadFolderEvents() {
   alignas(inotify_event) char buffer[16384];
   for (;;) {
-    const ssize_t length = read(inotify_, buffer, sizeof buffer);
+    const ssize_t length = read(FInotify, buffer, sizeof buffer);
     if (length <= 0) return;
     for (ssize_t offset = 0; offset < length;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
@@ -244,9 +285,9 @@ void Downloader::ReadFolderEvents() {
 
 void Downloader::OnJobFileEvent(const std::string& id, bool removed) {
   if (!removed) return Consider(id);
-  if (platform::FileExists(folders_.JobFile(id))) return;  // rewritten in place
-  settled_.erase(id);
-  if (engine_.Has(id)) Cancel(id, true);
+  if (platform::FileExists(FFolders.JobFile(id))) return;  // rewritten in place
+  FSettled.erase(id);
+  if (FEngine.Has(id)) Cancel(id, true);
 }
 
 void Downloader::ReportError(const std::string& id, const pictaro::Exception& error) const {
@@ -254,14 +295,20 @@ void Downloader::ReportError(const std::string& id, const pictaro::Exception& er
 }
 
 void Downloader::Record(const std::string& id, const std::string& line) const {
-  out_ << id << " " << line << std::endl;
+  // The log first, so whoever reads the line on standard output finds the log
+  // written. The submitting program deletes a job's state file before its log:
+  // a state file gone once the log is written means the log may have come after
+  // that deletion, and it goes too.
   const std::string text = Now() + " " + line + "\n";
-  const int fd =
-      open(folders_.LogFile(id).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  // The log is for a person watching; a short write loses only log text.
-  if (write(fd, text.data(), text.size()) < 0) errno = 0;
-  close(fd);
+  const std::string log = FFolders.LogFile(id);
+  const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd >= 0) {
+    // The log is for a person watching; a short write loses only log text.
+    if (write(fd, text.data(), text.size()) < 0) errno = 0;
+    close(fd);
+    if (!platform::FileExists(FFolders.StateFile(id))) platform::DeleteFileIfExists(log);
+  }
+  FOut << id << " " << line << std::endl;
 }
 
 }  // namespace morvane

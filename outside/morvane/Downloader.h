@@ -6,7 +6,6 @@
 #pragma once
 
 #include <iosfwd>
-#include <map>
 #include <set>
 #include <string>
 
@@ -31,9 +30,10 @@ class Downloader {
  private:
   void Rescan();
   void Consider(const std::string& id);
-  void Take(const Job& job, StateFile state);
+  void Take(const Job& job, const JobState& state);
   void Finish(const TransferResult& result);
-  void Fail(const Job& job, StateFile& state, const std::string& error);
+  bool KeepValidator(const std::string& id, const std::string& validator);
+  void Fail(const Job& job, const std::string& error);
   void Cancel(const std::string& id, bool filesRemoved);
   void ReadFolderEvents();
   void OnJobFileEvent(const std::string& id, bool removed);
@@ -44,13 +44,12 @@ class Downloader {
   // One line on standard output and in the job's log.
   void Record(const std::string& id, const std::string& line) const;
 
-  Settings settings_;
-  Folders folders_;
-  std::ostream& out_;
-  TransferEngine engine_;
-  std::set<std::string> settled_;            // jobs seen in a final state
-  std::map<std::string, StateFile> states_;  // of the jobs taken
-  int inotify_ = -1;
+  Settings FSettings;
+  Folders FFolders;
+  std::ostream& FOut;
+  TransferEngine FEngine;
+  std::set<std::string> FSettled;  // jobs seen in a final state
+  int FInotify = -1;
 };
 
 }  // namespace morvane

@@ -1,11 +1,17 @@
 #include "outside/morvane/Jobs.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
-#include <charconv>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/DirHandle.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
@@ -18,43 +24,24 @@ namespace platform = pictaro::platform;
 namespace {
 
 // Job and state files hold a few short lines; anything much larger is not one.
-constexpr std::uint64_t kJobFileMax = 1 << 20;
-constexpr std::uint64_t kStateFileMax = 1 << 20;
-
-template <typename T>
-bool ParseWhole(std::string_view text, T& value, int base) {
-  const char* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, value, base);
-  return result.ec == std::errc() && result.ptr == end;
-}
-
-// As the profile-string routines read integers: decimal with an optional sign,
-// or up to 32 bits of hexadecimal after "0x"/"0X".
-int ParseState(std::string_view text) {
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    std::uint32_t bits = 0;
-    return ParseWhole(text.substr(2), bits, 16) ? static_cast<int>(bits) : kStateNone;
-  }
-  if (text.starts_with('+')) text.remove_prefix(1);
-  int value = 0;
-  return !text.starts_with('+') && ParseWhole(text, value, 10) ? value : kStateNone;
-}
+constexpr std::uint64_t JobFileMax = 1 << 20;
+constexpr std::uint64_t StateFileMax = 1 << 20;
 
 }  // namespace
 
 const char* StateName(int state) {
   switch (state) {
-    case kStateQueued:
+    case StateQueued:
       return "queued";
-    case kStateFetching:
+    case StateFetching:
       return "fetching";
-    case kStateCancelled:
+    case StateCancelled:
       return "cancelled";
-    case kStateFailed:
+    case StateFailed:
       return "failed";
-    case kStateDone:
+    case StateDone:
       return "done";
-    case kStateNone:
+    case StateNone:
       return "none";
     default:
       return "unknown";
@@ -75,6 +62,19 @@ void Folders::Create() const {
   }
 }
 
+DataFolderLock::DataFolderLock(const std::string& dataDir) {
+  const std::string path = platform::JoinPath(dataDir, "Data/morvane.lock");
+  FFd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (FFd >= 0 && flock(FFd, LOCK_EX | LOCK_NB) != 0) {
+    close(FFd);
+    FFd = -1;
+  }
+}
+
+DataFolderLock::~DataFolderLock() {
+  if (FFd >= 0) close(FFd);
+}
+
 bool IsJobId(const std::string& id) {
   if (id.empty() || id.size() > 64) return false;
   for (const char c : id) {
@@ -92,65 +92,157 @@ std::string JobIdOfFileName(const std::string& name, const char* ext) {
   return IsJobId(id) ? id : std::string();
 }
 
-std::optional<Job> ReadCompleteJob(const Folders& folders, const std::string& id) {
+namespace {
+
+std::string_view TrimSpacesAndTabs(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Why the text cannot be a job file's, or empty: every line is blank, a comment,
+// a section header or "key=value".
+std::string NotSettings(std::string_view bytes) {
+  if (bytes.find('\0') != std::string_view::npos) return "The job file holds binary data";
+  while (!bytes.empty()) {
+    const size_t end = bytes.find('\n');
+    const std::string_view line = TrimSpacesAndTabs(bytes.substr(0, end));
+    bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
+    const std::string_view text = line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
+    if (text.empty() || text.starts_with(';') || text.starts_with('[') ||
+        text.find('=') != std::string_view::npos)
+      continue;
+    return "The job file holds lines that are not settings";
+  }
+  return {};
+}
+
+}  // namespace
+
+JobFile ReadJobFile(const Folders& folders, const std::string& id) {
   // One read of the whole file, then the same lookups the profile-string
   // routines make, so a job file is read once rather than once per key.
   std::string bytes;
-  if (!platform::ReadWholeFile(folders.JobFile(id), bytes, kJobFileMax)) return std::nullopt;
-  const platform::ProfileText text = platform::ProfileText::Parse(bytes);
-  const auto read = [&](const char* section, const std::string& key) -> std::optional<std::string> {
-    auto value = text.Find(section, key);
-    if (value && value->size() > platform::ProfileValueMax)
-      value->resize(platform::ProfileValueMax);
-    return value;
-  };
-  Job job;
-  job.Id = id;
-  // The location key is named by LocID, so LocID is read first.
-  const auto locId = read("SETTINGS", "LocID");
-  if (!locId || locId->empty()) return std::nullopt;
-  const std::pair<std::string*, std::optional<std::string>> keys[] = {
-      {&job.Url, read("LOCATIONS", *locId)},
-      {&job.Title, read("SETTINGS", "Title")},
-      {&job.LocalFile, read("SETTINGS", "LocalFile")},
-      {&job.LocalFolder, read("SETTINGS", "LocalFolder")},
-      {&job.Referer, read("SETTINGS", "Referer")},
-      {&job.UserAgent, read("SETTINGS", "UserAgent")},
-  };
-  for (const auto& [field, value] : keys) {
-    if (!value) return std::nullopt;
-    *field = *value;
+  if (platform::ReadWholeFile(folders.JobFile(id), bytes, JobFileMax))
+    return ParseJobFile(bytes, id);
+  JobFile file;
+  if (errno == EFBIG || errno == EACCES || errno == EIO) {
+    file.Status = JobFile::Kind::Unreadable;
+    file.Error = errno == EFBIG
+                     ? std::string("The job file is larger than 1 MiB")
+                     : std::string("The job file cannot be read: ") + std::strerror(errno);
   }
-  return job;
+  return file;  // otherwise gone, or not yet there
+}
+
+JobFile ParseJobFile(std::string_view bytes, const std::string& id) {
+  JobFile file;
+  const auto unreadable = [&](std::string error) {
+    file.Status = JobFile::Kind::Unreadable;
+    file.Error = std::move(error);
+    return file;
+  };
+  if (std::string error = NotSettings(bytes); !error.empty()) return unreadable(std::move(error));
+  const platform::ProfileText text = platform::ProfileText::Parse(bytes);
+  // The location key is named by LocID, so LocID is read first.
+  const auto locId = text.Find("SETTINGS", "LocID");
+  if (!locId || locId->empty()) return file;
+  Job& job = file.Task;
+  job.Id = id;
+  const struct {
+    std::string* Field;
+    const char* Section;
+    std::string Key;
+  } keys[] = {
+      {&job.Url, "LOCATIONS", *locId},           {&job.Title, "SETTINGS", "Title"},
+      {&job.LocalFile, "SETTINGS", "LocalFile"}, {&job.LocalFolder, "SETTINGS", "LocalFolder"},
+      {&job.Referer, "SETTINGS", "Referer"},     {&job.UserAgent, "SETTINGS", "UserAgent"},
+  };
+  for (const auto& key : keys) {
+    auto value = text.Find(key.Section, key.Key);
+    if (!value) return file;
+    *key.Field = std::move(*value);
+  }
+  // A value longer than a profile read returns would be taken cut; one with a
+  // carriage return inside was written by no profile writer.
+  for (const auto& key : keys) {
+    if (key.Field->size() > platform::ProfileValueMax) {
+      return unreadable(pictaro::Format("Key %s of section %s is longer than %zu bytes",
+                                        key.Key.c_str(), key.Section, platform::ProfileValueMax));
+    }
+    if (!platform::ReadsBackWhole(*key.Field)) {
+      return unreadable(
+          pictaro::Format("Key %s of section %s holds a line break", key.Key.c_str(), key.Section));
+    }
+  }
+  file.Status = JobFile::Kind::Complete;
+  return file;
 }
 
 std::vector<std::string> ListJobIds(const Folders& folders) {
   std::vector<std::string> ids;
   // Plain readdir: the folder may hold thousands of jobs and is rescanned often,
   // so no file is examined beyond its name and type.
-  DIR* dir = opendir(folders.Jobs.c_str());
+  const platform::DirHandle dir = platform::OpenDir(folders.Jobs);
   if (!dir) return ids;
-  while (const dirent* entry = readdir(dir)) {
+  while (const dirent* entry = readdir(dir.get())) {
     if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
     std::string id = JobIdOfFileName(entry->d_name, ".nmj");
     if (!id.empty()) ids.push_back(std::move(id));
   }
-  closedir(dir);
   return ids;
 }
 
-StateFile::StateFile(const Folders& folders, const std::string& id) : path_(folders.StateFile(id)) {
-  std::string bytes;
-  if (!platform::ReadWholeFile(path_, bytes, kStateFileMax)) return;
-  text_ = platform::ProfileText::Parse(bytes);
-  state_ = ParseState(text_.Find("STATE", "State").value_or(""));
+namespace {
+
+JobState StateOf(const platform::ProfileText& text) {
+  JobState state;
+  state.State =
+      platform::ParseProfileInteger(text.Find("STATE", "State").value_or("")).value_or(StateNone);
+  state.IfRange = text.Find("RESUME", "IfRange").value_or("");
+  return state;
 }
 
-void StateFile::Write(int state) {
-  text_.Set("STATE", "State", std::to_string(state));
-  if (!platform::WriteFileAtomic(path_, text_.Format()))
-    throw pictaro::Exception(pictaro::Format("Unable to write to %s", path_.c_str()));
-  state_ = state;
+}  // namespace
+
+JobState ReadState(const Folders& folders, const std::string& id) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(folders.StateFile(id), bytes, StateFileMax)) return {};
+  return StateOf(platform::ProfileText::Parse(bytes));
+}
+
+StateChange ChangeState(const Folders& folders, const std::string& id, int state,
+                        std::initializer_list<int> allowed, const std::string* ifRange) {
+  const std::string path = folders.StateFile(id);
+  const auto fail = [&] {
+    throw pictaro::Exception(pictaro::Format("Unable to write to %s", path.c_str()));
+  };
+  std::string bytes;
+  if (!platform::ReadWholeFile(path, bytes, StateFileMax)) {
+    if (errno == ENOENT) return StateChange::Gone;
+    fail();
+  }
+  platform::ProfileText text = platform::ProfileText::Parse(bytes);
+  const auto isAllowed = [&](int current) {
+    return std::find(allowed.begin(), allowed.end(), current) != allowed.end();
+  };
+  if (!isAllowed(StateOf(text).State)) return StateChange::Refused;
+  text.Set("STATE", "State", std::to_string(state));
+  if (ifRange) text.Set("RESUME", "IfRange", *ifRange);
+  // The file may have changed since it was read: the exchange hands back what
+  // it held at that instant, and a state that may not be replaced is put back.
+  std::string previous;
+  if (!platform::ReplaceExistingFile(path, text.Format(), previous)) {
+    if (errno == ENOENT) return StateChange::Gone;
+    fail();
+  }
+  if (isAllowed(StateOf(platform::ProfileText::Parse(previous)).State)) return StateChange::Made;
+  std::string ours;
+  if (!platform::ReplaceExistingFile(path, previous, ours)) {
+    if (errno == ENOENT) return StateChange::Gone;
+    fail();
+  }
+  return StateChange::Refused;
 }
 
 }  // namespace morvane

@@ -9,41 +9,52 @@
 namespace morvane {
 
 PartialFile::~PartialFile() {
-  if (fd_ >= 0) close(fd_);
+  if (FFd >= 0) close(FFd);
 }
 
 bool PartialFile::Open(const std::string& path, bool resume) {
-  const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (resume ? 0 : O_TRUNC);
-  fd_ = open(path.c_str(), flags, 0644);
-  if (fd_ < 0) return false;
-  struct stat info {};
-  if (fstat(fd_, &info) != 0) return false;
-  size_ = static_cast<std::uint64_t>(info.st_size);
-  return true;
+  FSize = 0;
+  if (resume) {
+    // Only a plain file of this user's, with no other name: a link planted in
+    // its place, or another file's second name, is never written to.
+    FFd = open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    if (FFd >= 0 && fstat(FFd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+        info.st_nlink == 1) {
+      FSize = static_cast<std::uint64_t>(info.st_size);
+      return true;
+    }
+    if (FFd >= 0) close(FFd);
+    FFd = -1;
+  }
+  // Afresh: whatever holds the name goes, and a new file takes it.
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+  FFd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  return FFd >= 0;
 }
 
 bool PartialFile::Append(const char* data, size_t length) {
   size_t done = 0;
   while (done < length) {
-    const ssize_t n = write(fd_, data + done, length - done);
+    const ssize_t n = write(FFd, data + done, length - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
     }
     done += static_cast<size_t>(n);
-    size_ += static_cast<std::uint64_t>(n);
+    FSize += static_cast<std::uint64_t>(n);
   }
   return true;
 }
 
 bool PartialFile::Truncate() {
-  size_ = 0;
-  return ftruncate(fd_, 0) == 0;
+  FSize = 0;
+  return ftruncate(FFd, 0) == 0;
 }
 
 bool PartialFile::Close() {
-  const int fd = fd_;
-  fd_ = -1;
+  const int fd = FFd;
+  FFd = -1;
   return close(fd) == 0;
 }
 

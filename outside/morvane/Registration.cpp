@@ -33,8 +33,8 @@ std::string ExecutableFor(const std::string& dataDir) {
 }  // namespace
 
 void Register(const std::string& dataDir) {
-  platform::RegWriteString(platform::Hive::LocalMachine, kAppPathsKey, "", ExecutableFor(dataDir));
-  platform::RegWriteString(platform::Hive::CurrentUser, kInstallKey, kInstallValue, dataDir);
+  platform::RegWriteString(platform::Hive::LocalMachine, AppPathsKey, "", ExecutableFor(dataDir));
+  platform::RegWriteString(platform::Hive::CurrentUser, InstallKey, InstallValue, dataDir);
 }
 
 }  // namespace morvane

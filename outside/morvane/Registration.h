@@ -8,10 +8,10 @@
 
 namespace morvane {
 
-inline constexpr const char* kAppPathsKey =
+inline constexpr const char* AppPathsKey =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Morvane.exe";
-inline constexpr const char* kInstallKey = "SOFTWARE\\Net Morvane";
-inline constexpr const char* kInstallValue = "InstallDir1";
+inline constexpr const char* InstallKey = "SOFTWARE\\Net Morvane";
+inline constexpr const char* InstallValue = "InstallDir1";
 
 // Writes both values (and the launcher when needed); fails with a message.
 void Register(const std::string& dataDir);

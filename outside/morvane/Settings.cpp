@@ -26,14 +26,16 @@ const char* const Usage =
     "  --per-host N         MaxPerHost      transfers to one host at the same time (2)\n"
     "  --max-size BYTES     MaxFileSize     largest file fetched (67108864)\n"
     "  --connect-timeout S  ConnectTimeout  seconds to connect (30)\n"
-    "  --stall-seconds S    StallSeconds    seconds without data before failing (60)\n"
+    "  --stall-seconds S    StallSeconds    span over which MinSpeed is kept (60)\n"
+    "  --min-speed BYTES    MinSpeed        bytes a second a transfer keeps up (1024)\n"
+    "  --max-seconds S      MaxSeconds      longest a transfer may take (1800)\n"
     "  --rescan-seconds S   RescanSeconds   folder rescan period (3)\n"
     "  --exit-when-idle     stop once no job is left to fetch\n"
     "D defaults to $MORVANE_HOME, else the executable's folder.\n";
 
 namespace {
 
-constexpr const char* kSection = "Settings";
+constexpr const char* SettingsSection = "Settings";
 
 std::uint64_t ParseNumber(const std::string& name, const std::string& text, std::uint64_t min,
                           std::uint64_t max) {
@@ -45,11 +47,11 @@ std::uint64_t ParseNumber(const std::string& name, const std::string& text, std:
 }
 
 struct NumberSetting {
-  const char* option;
-  const char* key;
-  std::uint64_t min;
-  std::uint64_t max;
-  std::function<void(Settings&, std::uint64_t)> apply;
+  const char* Option;
+  const char* Key;
+  std::uint64_t Min;
+  std::uint64_t Max;
+  std::function<void(Settings&, std::uint64_t)> Apply;
 };
 
 const std::vector<NumberSetting>& NumberSettings() {
@@ -64,6 +66,10 @@ const std::vector<NumberSetting>& NumberSettings() {
        [](Settings& s, std::uint64_t v) { s.ConnectTimeout = static_cast<int>(v); }},
       {"--stall-seconds", "StallSeconds", 1, 3600,
        [](Settings& s, std::uint64_t v) { s.StallSeconds = static_cast<int>(v); }},
+      {"--min-speed", "MinSpeed", 1, 1 << 30,
+       [](Settings& s, std::uint64_t v) { s.MinSpeed = static_cast<int>(v); }},
+      {"--max-seconds", "MaxSeconds", 1, 7 * 24 * 3600,
+       [](Settings& s, std::uint64_t v) { s.MaxSeconds = static_cast<int>(v); }},
       {"--rescan-seconds", "RescanSeconds", 1, 3600,
        [](Settings& s, std::uint64_t v) { s.RescanSeconds = static_cast<int>(v); }},
   };
@@ -72,7 +78,7 @@ const std::vector<NumberSetting>& NumberSettings() {
 
 const NumberSetting* FindOption(const std::string& option) {
   for (const auto& setting : NumberSettings())
-    if (option == setting.option) return &setting;
+    if (option == setting.Option) return &setting;
   return nullptr;
 }
 
@@ -92,9 +98,9 @@ std::string FullPath(const std::string& folder) {
 void ReadSettingsFile(Settings& settings) {
   const platform::IniFile ini(platform::JoinPath(settings.DataDir, "morvane.ini"));
   for (const auto& setting : NumberSettings()) {
-    const std::string text = ini.ReadString(kSection, setting.key, "");
+    const std::string text = ini.ReadString(SettingsSection, setting.Key, "");
     if (!text.empty())
-      setting.apply(settings, ParseNumber(setting.key, text, setting.min, setting.max));
+      setting.Apply(settings, ParseNumber(setting.Key, text, setting.Min, setting.Max));
   }
 }
 
@@ -132,7 +138,7 @@ Settings LoadSettings(const std::vector<std::string>& args) {
   settings.DataDir = FullPath(dir.empty() ? DefaultDataDir() : dir);
   ReadSettingsFile(settings);
   for (const auto& [setting, text] : overrides)
-    setting->apply(settings, ParseNumber(setting->option, text, setting->min, setting->max));
+    setting->Apply(settings, ParseNumber(setting->Option, text, setting->Min, setting->Max));
   return settings;
 }
 

@@ -19,7 +19,9 @@ struct Settings {
   int MaxPerHost = 2;       // transfers to one host at the same time
   std::uint64_t MaxFileSize = std::uint64_t{64} << 20;
   int ConnectTimeout = 30;    // seconds to establish a connection
-  int StallSeconds = 60;      // seconds without a byte before a transfer fails
+  int StallSeconds = 60;      // the span over which a transfer must keep MinSpeed
+  int MinSpeed = 1024;        // bytes a second, on average over StallSeconds
+  int MaxSeconds = 1800;      // the longest one transfer may take
   int RescanSeconds = 3;      // safety net behind the folder notifications
   bool ExitWhenIdle = false;  // stop once no job is left to fetch
 };

@@ -8,6 +8,8 @@
 
 #include "outside/morvane/PartialFile.h"
 #include "platform/Exception.h"
+#include "platform/Profile.h"
+#include "platform/Text.h"
 
 namespace morvane {
 
@@ -15,8 +17,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr long kMaxRedirects = 10;
-constexpr const char* kProtocols = "http,https";
+constexpr long MaxRedirects = 10;
+constexpr const char* Protocols = "http,https";
 
 std::string HostOf(const std::string& url) {
   std::string host;
@@ -38,7 +40,15 @@ struct Transfer {
   std::string PartialPath;
   std::string Host;
   bool Resume = false;
+  std::string IfRange;  // the validator kept for the partial file's bytes
+  const ValidatorSink* KeepValidator = nullptr;
   CURL* Easy = nullptr;
+  curl_slist* Headers = nullptr;
+  // Of the response being received: its validators, and whether its first
+  // bytes have been announced.
+  std::string ETag;
+  std::string LastModified;
+  bool Announced = false;
   PartialFile File;
   std::uint64_t ResumeFrom = 0;  // bytes the file held when the transfer started
   std::uint64_t MaxFileSize = 0;
@@ -50,6 +60,14 @@ struct Transfer {
 
   ~Transfer() {
     if (Easy) curl_easy_cleanup(Easy);
+    curl_slist_free_all(Headers);
+  }
+
+  // What a later run may send as If-Range: a strong ETag, else the
+  // Last-Modified date; empty when there is neither (or it would not fit).
+  std::string Validator() const {
+    const std::string& validator = !ETag.empty() && !ETag.starts_with("W/") ? ETag : LastModified;
+    return validator.size() <= pictaro::platform::ProfileValueMax ? validator : std::string();
   }
 };
 
@@ -59,6 +77,19 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const size_t length = size * count;
   if (!transfer.WriteError.empty()) return 0;
+  // A file written from its first byte: its validator is kept (when it is not
+  // the one kept already) before any byte of it, so that a later run resumes
+  // only the same version.
+  if (!transfer.Announced && transfer.File.Size() == 0) {
+    transfer.Announced = true;
+    const std::string validator = transfer.Validator();
+    if (validator != transfer.IfRange && transfer.KeepValidator &&
+        !(*transfer.KeepValidator)(transfer.Task.Id, validator)) {
+      transfer.WriteError = "The job was withdrawn";
+      return 0;
+    }
+    transfer.IfRange = validator;
+  }
   if (transfer.File.Size() + length > transfer.MaxFileSize) {
     transfer.OverCap = true;
     return 0;
@@ -68,6 +99,31 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     return 0;
   }
   return length;
+}
+
+std::string_view TrimHeaderValue(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// One header line: a status line starts a new response (a redirect's own
+// validators are not the file's).
+size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) {
+    transfer.ETag.clear();
+    transfer.LastModified.clear();
+    return line.size();
+  }
+  const size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return line.size();
+  const std::string_view name = line.substr(0, colon);
+  const std::string_view value = TrimHeaderValue(line.substr(colon + 1));
+  if (pictaro::EqualsIgnoringCase(name, "ETag")) transfer.ETag = value;
+  if (pictaro::EqualsIgnoringCase(name, "Last-Modified")) transfer.LastModified = value;
+  return line.size();
 }
 
 template <typename T>
@@ -83,24 +139,38 @@ CURL* MakeEasy(Transfer& transfer, const TransferLimits& limits) {
   transfer.Easy = easy;
   const Job& job = transfer.Task;
   Set(easy, CURLOPT_URL, job.Url.c_str());
-  Set(easy, CURLOPT_PROTOCOLS_STR, kProtocols);
-  Set(easy, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols);
+  Set(easy, CURLOPT_PROTOCOLS_STR, Protocols);
+  Set(easy, CURLOPT_REDIR_PROTOCOLS_STR, Protocols);
   Set(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  Set(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+  Set(easy, CURLOPT_MAXREDIRS, MaxRedirects);
   if (!job.UserAgent.empty()) Set(easy, CURLOPT_USERAGENT, job.UserAgent.c_str());
   if (!job.Referer.empty()) Set(easy, CURLOPT_REFERER, job.Referer.c_str());
   Set(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.ConnectTimeout));
-  Set(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  // A server that drips its bytes would hold a slot of its host for ever: a
+  // transfer slower than MinSpeed over StallSeconds fails, and so does any
+  // transfer that takes longer than MaxSeconds in all.
+  Set(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(limits.MinSpeed));
   Set(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.StallSeconds));
+  Set(easy, CURLOPT_TIMEOUT, static_cast<long>(limits.MaxSeconds));
   Set(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.MaxFileSize));
   Set(easy, CURLOPT_FAILONERROR, 1L);
   Set(easy, CURLOPT_NOSIGNAL, 1L);
   Set(easy, CURLOPT_ERRORBUFFER, transfer.ErrorBuffer);
   Set(easy, CURLOPT_WRITEFUNCTION, WriteBody);
   Set(easy, CURLOPT_WRITEDATA, &transfer);
+  Set(easy, CURLOPT_HEADERFUNCTION, ReadHeader);
+  Set(easy, CURLOPT_HEADERDATA, &transfer);
   Set(easy, CURLOPT_PRIVATE, &transfer);
-  if (transfer.ResumeFrom > 0)
+  curl_slist_free_all(transfer.Headers);
+  transfer.Headers = nullptr;
+  if (transfer.ResumeFrom > 0) {
+    // The rest of the same file only: a server whose file changed answers
+    // with the whole new one.
     Set(easy, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(transfer.ResumeFrom));
+    transfer.Headers = curl_slist_append(nullptr, ("If-Range: " + transfer.IfRange).c_str());
+    if (!transfer.Headers) throw pictaro::Exception("libcurl: out of memory");
+    Set(easy, CURLOPT_HTTPHEADER, transfer.Headers);
+  }
   return easy;
 }
 
@@ -111,72 +181,76 @@ bool RangeRefused(CURLcode code, long status) { return code == CURLE_RANGE_ERROR
 
 }  // namespace
 
-TransferEngine::TransferEngine(const TransferLimits& limits)
-    : limits_(limits), multi_(curl_multi_init()) {
-  if (!multi_) throw pictaro::Exception("libcurl: out of memory");
-  curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(limits.MaxParallel));
-  curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(limits.MaxPerHost));
+TransferEngine::TransferEngine(const TransferLimits& limits, ValidatorSink keepValidator)
+    : FLimits(limits), FKeepValidator(std::move(keepValidator)), FMulti(curl_multi_init()) {
+  if (!FMulti) throw pictaro::Exception("libcurl: out of memory");
+  curl_multi_setopt(FMulti, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(limits.MaxParallel));
+  curl_multi_setopt(FMulti, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(limits.MaxPerHost));
 }
 
 TransferEngine::~TransferEngine() {
-  for (auto& [id, transfer] : running_) curl_multi_remove_handle(multi_, transfer->Easy);
-  running_.clear();
-  curl_multi_cleanup(multi_);
+  for (auto& [id, transfer] : FRunning) curl_multi_remove_handle(FMulti, transfer->Easy);
+  FRunning.clear();
+  curl_multi_cleanup(FMulti);
 }
 
-void TransferEngine::Add(const Job& job, const std::string& partialFile, bool resume) {
+void TransferEngine::Add(const Job& job, const std::string& partialFile, bool resume,
+                         const std::string& ifRange) {
   auto transfer = std::make_unique<Transfer>();
   transfer->Task = job;
   transfer->PartialPath = partialFile;
-  transfer->Resume = resume;
+  // Bytes whose version cannot be named are not resumed.
+  transfer->Resume = resume && !ifRange.empty();
+  transfer->IfRange = ifRange;
+  transfer->KeepValidator = FKeepValidator ? &FKeepValidator : nullptr;
   transfer->Host = HostOf(job.Url);
-  transfer->MaxFileSize = limits_.MaxFileSize;
-  queuedHosts_[job.Id] = transfer->Host;
-  hosts_[transfer->Host].Waiting.push_back(std::move(transfer));
+  transfer->MaxFileSize = FLimits.MaxFileSize;
+  FQueuedHosts[job.Id] = transfer->Host;
+  FHosts[transfer->Host].Waiting.push_back(std::move(transfer));
 }
 
 bool TransferEngine::Has(const std::string& jobId) const {
-  return running_.count(jobId) || queuedHosts_.count(jobId);
+  return FRunning.count(jobId) || FQueuedHosts.count(jobId);
 }
 
 std::vector<std::string> TransferEngine::JobIds() const {
   std::vector<std::string> ids;
-  for (const auto& [id, host] : queuedHosts_) ids.push_back(id);
-  for (const auto& [id, transfer] : running_) ids.push_back(id);
+  for (const auto& [id, host] : FQueuedHosts) ids.push_back(id);
+  for (const auto& [id, transfer] : FRunning) ids.push_back(id);
   return ids;
 }
 
 void TransferEngine::Cancel(const std::string& jobId) {
-  if (const auto queued = queuedHosts_.find(jobId); queued != queuedHosts_.end()) {
-    std::erase_if(hosts_[queued->second].Waiting,
+  if (const auto queued = FQueuedHosts.find(jobId); queued != FQueuedHosts.end()) {
+    std::erase_if(FHosts[queued->second].Waiting,
                   [&](const auto& transfer) { return transfer->Task.Id == jobId; });
-    queuedHosts_.erase(queued);
+    FQueuedHosts.erase(queued);
   }
-  const auto found = running_.find(jobId);
-  if (found == running_.end()) return;
+  const auto found = FRunning.find(jobId);
+  if (found == FRunning.end()) return;
   Remove(*found->second);
-  running_.erase(found);
+  FRunning.erase(found);
 }
 
 void TransferEngine::Remove(Transfer& transfer) {
-  curl_multi_remove_handle(multi_, transfer.Easy);
-  --hosts_[transfer.Host].Running;
+  curl_multi_remove_handle(FMulti, transfer.Easy);
+  --FHosts[transfer.Host].Running;
 }
 
 // Starts waiting transfers host by host, within both limits; a host with
 // nothing running or waiting is forgotten.
 void TransferEngine::StartQueued() {
-  for (auto host = hosts_.begin(); host != hosts_.end();) {
+  for (auto host = FHosts.begin(); host != FHosts.end();) {
     HostQueue& queue = host->second;
-    while (!queue.Waiting.empty() && queue.Running < limits_.MaxPerHost &&
-           running_.size() < static_cast<size_t>(limits_.MaxParallel)) {
+    while (!queue.Waiting.empty() && queue.Running < FLimits.MaxPerHost &&
+           FRunning.size() < static_cast<size_t>(FLimits.MaxParallel)) {
       auto transfer = std::move(queue.Waiting.front());
       queue.Waiting.pop_front();
-      queuedHosts_.erase(transfer->Task.Id);
+      FQueuedHosts.erase(transfer->Task.Id);
       ++queue.Running;
       Start(std::move(transfer));
     }
-    host = queue.Waiting.empty() && queue.Running == 0 ? hosts_.erase(host) : std::next(host);
+    host = queue.Waiting.empty() && queue.Running == 0 ? FHosts.erase(host) : std::next(host);
   }
 }
 
@@ -185,24 +259,25 @@ void TransferEngine::Start(std::unique_ptr<Transfer> transfer) {
   if (!transfer->File.Open(transfer->PartialPath, transfer->Resume))
     transfer->WriteError = std::string("Cannot open the partial file: ") + std::strerror(errno);
   transfer->ResumeFrom = transfer->File.Size();
-  MakeEasy(*transfer, limits_);
+  MakeEasy(*transfer, FLimits);
   Transfer& started = *transfer;
-  running_[transfer->Task.Id] = std::move(transfer);
+  FRunning[transfer->Task.Id] = std::move(transfer);
   // A transfer that cannot write fails on its first bytes, through the same road.
-  if (curl_multi_add_handle(multi_, started.Easy) != CURLM_OK)
+  if (curl_multi_add_handle(FMulti, started.Easy) != CURLM_OK)
     throw pictaro::Exception("libcurl: cannot start a transfer");
 }
 
 void TransferEngine::Restart(Transfer& transfer) {
-  curl_multi_remove_handle(multi_, transfer.Easy);
+  curl_multi_remove_handle(FMulti, transfer.Easy);
   curl_easy_cleanup(transfer.Easy);
   transfer.Easy = nullptr;
   if (!transfer.File.Truncate())
     transfer.WriteError = std::string("Cannot write the partial file: ") + std::strerror(errno);
   transfer.ResumeFrom = 0;
   transfer.Restarted = true;
-  MakeEasy(transfer, limits_);
-  curl_multi_add_handle(multi_, transfer.Easy);
+  transfer.Announced = false;
+  MakeEasy(transfer, FLimits);
+  curl_multi_add_handle(FMulti, transfer.Easy);
 }
 
 TransferResult TransferEngine::Finish(Transfer& transfer, CURLcode code) {
@@ -230,13 +305,13 @@ TransferResult TransferEngine::Finish(Transfer& transfer, CURLcode code) {
 
 std::vector<TransferResult> TransferEngine::Step(std::span<curl_waitfd> extra, int timeoutMs) {
   StartQueued();
-  curl_multi_poll(multi_, extra.data(), static_cast<unsigned>(extra.size()), timeoutMs, nullptr);
+  curl_multi_poll(FMulti, extra.data(), static_cast<unsigned>(extra.size()), timeoutMs, nullptr);
   int stillRunning = 0;
-  curl_multi_perform(multi_, &stillRunning);
+  curl_multi_perform(FMulti, &stillRunning);
 
   std::vector<TransferResult> ended;
   int left = 0;
-  while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+  while (CURLMsg* message = curl_multi_info_read(FMulti, &left)) {
     if (message->msg != CURLMSG_DONE) continue;
     Transfer* transfer = nullptr;
     curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
@@ -250,7 +325,7 @@ std::vector<TransferResult> TransferEngine::Step(std::span<curl_waitfd> extra, i
     ended.push_back(Finish(*transfer, message->data.result));
     const std::string id = transfer->Task.Id;
     Remove(*transfer);
-    running_.erase(id);
+    FRunning.erase(id);
   }
   StartQueued();
   return ended;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -24,6 +25,8 @@ struct TransferLimits {
   std::uint64_t MaxFileSize = std::uint64_t{64} << 20;
   int ConnectTimeout = 30;
   int StallSeconds = 60;
+  int MinSpeed = 1024;
+  int MaxSeconds = 1800;
 };
 
 struct TransferResult {
@@ -37,22 +40,31 @@ struct TransferResult {
 
 struct Transfer;
 
+// Told a job's new validator (or "" for none) before the first byte of a
+// response that starts its file from the beginning is written, when it differs
+// from the one kept; false stops the job.
+using ValidatorSink = std::function<bool(const std::string& jobId, const std::string& validator)>;
+
 class TransferEngine {
  public:
-  explicit TransferEngine(const TransferLimits& limits);
+  explicit TransferEngine(const TransferLimits& limits, ValidatorSink keepValidator = {});
   ~TransferEngine();
   TransferEngine(const TransferEngine&) = delete;
   TransferEngine& operator=(const TransferEngine&) = delete;
 
-  // Queues a job. With resume, it goes on from what partialFile already holds;
-  // otherwise it starts with an empty file.
-  void Add(const Job& job, const std::string& partialFile, bool resume);
+  // Queues a job. ifRange is the validator kept for it (empty for none). With
+  // resume and a validator for the bytes partialFile already holds, it asks
+  // for the rest of that same version (a range and If-Range), and starts again
+  // from the first byte when the server answers with the whole file; otherwise
+  // it starts with an empty file.
+  void Add(const Job& job, const std::string& partialFile, bool resume,
+           const std::string& ifRange = {});
   // Drops a queued or running job; its partial file stays as it is.
   void Cancel(const std::string& jobId);
   bool Has(const std::string& jobId) const;
   // The jobs queued or running.
   std::vector<std::string> JobIds() const;
-  bool Empty() const { return queuedHosts_.empty() && running_.empty(); }
+  bool Empty() const { return FQueuedHosts.empty() && FRunning.empty(); }
 
   // Starts what the limits allow, waits up to timeoutMs for the network or for
   // one of extra (whose revents it fills in), moves the transfers on, and
@@ -71,11 +83,12 @@ class TransferEngine {
     int Running = 0;
   };
 
-  TransferLimits limits_;
-  CURLM* multi_;
-  std::map<std::string, HostQueue> hosts_;                    // by host name
-  std::map<std::string, std::string> queuedHosts_;            // host of each waiting job
-  std::map<std::string, std::unique_ptr<Transfer>> running_;  // by job id
+  TransferLimits FLimits;
+  ValidatorSink FKeepValidator;
+  CURLM* FMulti;
+  std::map<std::string, HostQueue> FHosts;                    // by host name
+  std::map<std::string, std::string> FQueuedHosts;            // host of each waiting job
+  std::map<std::string, std::unique_ptr<Transfer>> FRunning;  // by job id
 };
 
 }  // namespace morvane

@@ -22,19 +22,21 @@ namespace {
 
 namespace platform = pictaro::platform;
 
-constexpr const char* kWindowClass = "TBasket";
+constexpr const char* MainWindowClass = "TBasket";
 
 int ShowStatus(const Settings& settings) {
   const Folders folders(settings.DataDir);
   std::cout << "Net Morvane in " << settings.DataDir << " is "
-            << (platform::FindWindow(kWindowClass) ? "running" : "not running") << "\n";
+            << (platform::FindWindow(MainWindowClass) ? "running" : "not running") << "\n";
   std::vector<std::string> ids = ListJobIds(folders);
   std::sort(ids.begin(), ids.end());
   for (const std::string& id : ids) {
-    const int state = StateFile(folders, id).State();
-    const auto job = ReadCompleteJob(folders, id);
-    std::cout << id << "  " << state << " " << StateName(state) << "  "
-              << (job ? job->Url : std::string("(job file incomplete)")) << "\n";
+    const int state = ReadState(folders, id).State;
+    const JobFile file = ReadJobFile(folders, id);
+    const std::string what = file.Status == JobFile::Kind::Complete     ? file.Task.Url
+                             : file.Status == JobFile::Kind::Unreadable ? "(" + file.Error + ")"
+                                                                        : "(job file incomplete)";
+    std::cout << id << "  " << state << " " << StateName(state) << "  " << what << "\n";
   }
   return 0;
 }
@@ -46,13 +48,17 @@ int CancelJob(const Settings& settings) {
     std::cerr << "No job " << id << "\n";
     return 1;
   }
-  StateFile state(folders, id);
-  if (state.State() != kStateQueued && state.State() != kStateFetching) {
-    std::cerr << "No job " << id << " waiting or being fetched\n";
-    return 1;
+  switch (ChangeState(folders, id, StateCancelled, {StateQueued, StateFetching})) {
+    case StateChange::Made:
+      return 0;
+    case StateChange::Gone:
+      std::cerr << "No job " << id << "\n";
+      return 1;
+    case StateChange::Refused:
+      std::cerr << "No job " << id << " waiting or being fetched\n";
+      return 1;
   }
-  state.Write(kStateCancelled);
-  return 0;
+  return 1;
 }
 
 // Blocks the stop signals so that they arrive through a descriptor the main
@@ -68,15 +74,22 @@ int StopSignals() {
 }
 
 int RunDownloader(const Settings& settings) {
-  const int signalFd = StopSignals();
-  if (signalFd < 0) throw pictaro::Exception("Cannot receive stop signals");
-  platform::WindowClassHolder window(kWindowClass);
+  platform::WindowClassHolder window(MainWindowClass);
   if (!window.Held()) {
     std::cerr << "Net Morvane is already running\n";
     return 1;
   }
   Folders(settings.DataDir).Create();
+  const DataFolderLock dataFolder(settings.DataDir);
+  if (!dataFolder.Held()) {
+    std::cerr << "Net Morvane is already running on " << settings.DataDir << "\n";
+    return 1;
+  }
+  // Registering may wait for another program's registry lock; until the stop
+  // signals are taken over, they end the program at once.
   Register(settings.DataDir);
+  const int signalFd = StopSignals();
+  if (signalFd < 0) throw pictaro::Exception("Cannot receive stop signals");
   if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
     throw pictaro::Exception("Cannot start libcurl");
   {

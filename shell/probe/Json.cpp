@@ -8,11 +8,21 @@ void AppendJsonString(std::string& out, std::string_view bytes) {
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     switch (byte) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (byte < 0x20 || byte >= 0x7F) {
           out += "\\u00";
@@ -27,59 +37,59 @@ void AppendJsonString(std::string& out, std::string_view bytes) {
 }
 
 void JsonWriter::BeforeValue() {
-  if (needComma_) out_ += ',';
-  needComma_ = true;
+  if (FNeedComma) FOut += ',';
+  FNeedComma = true;
 }
 
 JsonWriter& JsonWriter::BeginObject() {
   BeforeValue();
-  out_ += '{';
-  needComma_ = false;
+  FOut += '{';
+  FNeedComma = false;
   return *this;
 }
 
 JsonWriter& JsonWriter::EndObject() {
-  out_ += '}';
-  needComma_ = true;
+  FOut += '}';
+  FNeedComma = true;
   return *this;
 }
 
 JsonWriter& JsonWriter::BeginArray() {
   BeforeValue();
-  out_ += '[';
-  needComma_ = false;
+  FOut += '[';
+  FNeedComma = false;
   return *this;
 }
 
 JsonWriter& JsonWriter::EndArray() {
-  out_ += ']';
-  needComma_ = true;
+  FOut += ']';
+  FNeedComma = true;
   return *this;
 }
 
 JsonWriter& JsonWriter::Key(std::string_view name) {
   BeforeValue();
-  AppendJsonString(out_, name);
-  out_ += ':';
-  needComma_ = false;
+  AppendJsonString(FOut, name);
+  FOut += ':';
+  FNeedComma = false;
   return *this;
 }
 
 JsonWriter& JsonWriter::String(std::string_view bytes) {
   BeforeValue();
-  AppendJsonString(out_, bytes);
+  AppendJsonString(FOut, bytes);
   return *this;
 }
 
 JsonWriter& JsonWriter::Int(std::int64_t value) {
   BeforeValue();
-  out_ += std::to_string(value);
+  FOut += std::to_string(value);
   return *this;
 }
 
 JsonWriter& JsonWriter::Bool(bool value) {
   BeforeValue();
-  out_ += value ? "true" : "false";
+  FOut += value ? "true" : "false";
   return *this;
 }
 

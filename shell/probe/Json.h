@@ -23,13 +23,13 @@ class JsonWriter {
   JsonWriter& Int(std::int64_t value);
   JsonWriter& Bool(bool value);
 
-  const std::string& Text() const { return out_; }
+  const std::string& Text() const { return FOut; }
 
  private:
   void BeforeValue();
 
-  std::string out_;
-  bool needComma_ = false;
+  std::string FOut;
+  bool FNeedComma = false;
 };
 
 }  // namespace pictaro::probe

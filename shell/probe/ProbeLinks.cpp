@@ -15,7 +15,7 @@ namespace pictaro::probe {
 
 namespace {
 
-constexpr const char* linksUsage =
+constexpr const char* LinksUsage =
     "usage: pictaro-probe links FILE [--base URL] [--tags N] [--relative] [--start N] [--end N]\n";
 
 struct LinksOptions {
@@ -61,7 +61,7 @@ std::optional<LinksOptions> ParseOptions(Args args) {
 int ProbeLinks(Args args) {
   const std::optional<LinksOptions> options = ParseOptions(args);
   if (!options) {
-    std::fputs(linksUsage, stderr);
+    std::fputs(LinksUsage, stderr);
     return 2;
   }
   THtmlParser parser;

@@ -16,7 +16,7 @@ struct Command {
   int (*Run)(Args);
 };
 
-constexpr Command commands[] = {
+constexpr Command Commands[] = {
     {"project", "project FILE", ProbeProject},
     {"url", "url TEXT", ProbeUrl},
     {"resolve", "resolve REF BASE", ProbeResolve},
@@ -30,7 +30,7 @@ constexpr Command commands[] = {
 
 int Usage() {
   std::fputs("usage:\n", stderr);
-  for (const Command& command : commands)
+  for (const Command& command : Commands)
     std::fprintf(stderr, "  pictaro-probe %.*s\n", static_cast<int>(command.Usage.size()),
                  command.Usage.data());
   return 2;
@@ -41,7 +41,7 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::vector<std::string_view> args(argv + 2, argv + argc);
-  for (const Command& command : commands) {
+  for (const Command& command : Commands) {
     if (command.Name != argv[1]) continue;
     try {
       return command.Run(args);

@@ -28,16 +28,16 @@ using namespace std::chrono_literals;
 
 class QtEnvironment : public testing::Environment {
  public:
-  void SetUp() override { app_ = std::make_unique<QCoreApplication>(argc_, argv_); }
-  void TearDown() override { app_.reset(); }
+  void SetUp() override { FApp = std::make_unique<QCoreApplication>(FArgc, FArgv); }
+  void TearDown() override { FApp.reset(); }
 
  private:
-  int argc_ = 1;
-  char name_[8] = "tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QCoreApplication> app_;
+  int FArgc = 1;
+  char FName[8] = "tests";
+  char* FArgv[2] = {FName, nullptr};
+  std::unique_ptr<QCoreApplication> FApp;
 };
-const testing::Environment* const qtEnvironment =
+const testing::Environment* const QtApplication =
     testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 // Runs the event loop until done() holds or the deadline passes.
@@ -79,229 +79,229 @@ std::set<std::string> ThreadIds() {
 class DirWatchTest : public testing::Test {
  protected:
   DirWatchTest() {
-    watch.SetPathName(dir.Path());
-    watch.OnFileNameChanged = [this](TDirWatch* sender) {
-      EXPECT_EQ(sender, &watch);
-      ++fileEvents;
+    FWatch.SetPathName(FDir.Path());
+    FWatch.OnFileNameChanged = [this](TDirWatch* sender) {
+      EXPECT_EQ(sender, &FWatch);
+      ++FFileEvents;
     };
-    watch.OnDirNameChanged = [this](TDirWatch*) { ++dirEvents; };
+    FWatch.OnDirNameChanged = [this](TDirWatch*) { ++FDirEvents; };
   }
 
   // Creates a folder as a marker and waits for its event: every change made
   // before has been handed over by then, since lower kinds go first.
   void WaitForMarker() {
-    const int before = dirEvents;
-    mkdir((dir / ("marker" + std::to_string(markers++))).c_str(), 0755);
-    ASSERT_TRUE(ProcessUntil([&] { return dirEvents > before; }));
+    const int before = FDirEvents;
+    mkdir((FDir / ("marker" + std::to_string(FMarkers++))).c_str(), 0755);
+    ASSERT_TRUE(ProcessUntil([&] { return FDirEvents > before; }));
   }
 
-  TempDir dir;
-  TDirWatch watch;
-  test::GuiAnswers prompter;
-  int fileEvents = 0, dirEvents = 0, markers = 0;
+  TempDir FDir;
+  TDirWatch FWatch;
+  test::GuiAnswers FPrompter;
+  int FFileEvents = 0, FDirEvents = 0, FMarkers = 0;
 };
 
 TEST(DirWatch, PathNameLosesOneTrailingSeparator) {
   const struct {
-    const char* set;
-    const char* stored;
+    const char* Set;
+    const char* Stored;
   } cases[] = {{"/a/b/", "/a/b"}, {"/a/b", "/a/b"}, {"", ""}, {"/a/b//", "/a/b/"}, {"/", ""}};
   for (const auto& c : cases) {
     TDirWatch watch;
-    watch.SetPathName(c.set);
-    EXPECT_EQ(watch.PathName(), c.stored) << c.set;
+    watch.SetPathName(c.Set);
+    EXPECT_EQ(watch.PathName(), c.Stored) << c.Set;
   }
 }
 
 // A restart ends the worker and starts another: a new thread.
 TEST_F(DirWatchTest, OnlyAChangedSettingRestartsTheWorker) {
-  watch.SetActive(true);
+  FWatch.SetActive(true);
   const std::set<std::string> threads = ThreadIds();
-  watch.SetPathName(dir.Path() + "/");
-  watch.SetWatchSubtree(false);
+  FWatch.SetPathName(FDir.Path() + "/");
+  FWatch.SetWatchSubtree(false);
   EXPECT_EQ(ThreadIds(), threads);
-  watch.SetWatchSubtree(true);
+  FWatch.SetWatchSubtree(true);
   EXPECT_NE(ThreadIds(), threads);
   EXPECT_EQ(ThreadIds().size(), threads.size());
 }
 
 TEST_F(DirWatchTest, CreateAndRenameRaiseFileNameChangedWriteDoesNot) {
-  WriteBytes(dir / "old.jpg", "x");
-  watch.SetActive(true);
+  WriteBytes(FDir / "old.jpg", "x");
+  FWatch.SetActive(true);
 
-  WriteBytes(dir / "new.jpg");
-  ASSERT_TRUE(ProcessUntil([&] { return fileEvents == 1; }));
-  ASSERT_EQ(rename((dir / "new.jpg").c_str(), (dir / "renamed.jpg").c_str()), 0);
-  ASSERT_TRUE(ProcessUntil([&] { return fileEvents == 2; }));
+  WriteBytes(FDir / "new.jpg");
+  ASSERT_TRUE(ProcessUntil([&] { return FFileEvents == 1; }));
+  ASSERT_EQ(rename((FDir / "new.jpg").c_str(), (FDir / "renamed.jpg").c_str()), 0);
+  ASSERT_TRUE(ProcessUntil([&] { return FFileEvents == 2; }));
 
-  std::ofstream(dir / "old.jpg", std::ios::app) << "more bytes";
+  std::ofstream(FDir / "old.jpg", std::ios::app) << "more bytes";
   WaitForMarker();
-  EXPECT_EQ(fileEvents, 2);
-  EXPECT_TRUE(prompter.Shown.empty());
+  EXPECT_EQ(FFileEvents, 2);
+  EXPECT_TRUE(FPrompter.Shown.empty());
 }
 
 TEST_F(DirWatchTest, OtherKindsReachTheirOwnEvents) {
   int attributes = 0, sizes = 0, writes = 0;
-  watch.OnAttributesChanged = [&](TDirWatch*) { ++attributes; };
-  watch.OnSizeChanged = [&](TDirWatch*) { ++sizes; };
-  watch.OnLastWriteChanged = [&](TDirWatch*) { ++writes; };
-  WriteBytes(dir / "a.jpg");
-  watch.SetActive(true);
+  FWatch.OnAttributesChanged = [&](TDirWatch*) { ++attributes; };
+  FWatch.OnSizeChanged = [&](TDirWatch*) { ++sizes; };
+  FWatch.OnLastWriteChanged = [&](TDirWatch*) { ++writes; };
+  WriteBytes(FDir / "a.jpg");
+  FWatch.SetActive(true);
 
-  std::ofstream(dir / "a.jpg", std::ios::app) << "grown";
+  std::ofstream(FDir / "a.jpg", std::ios::app) << "grown";
   ASSERT_TRUE(ProcessUntil([&] { return sizes > 0 && writes > 0; }));
-  ASSERT_EQ(chmod((dir / "a.jpg").c_str(), 0600), 0);
+  ASSERT_EQ(chmod((FDir / "a.jpg").c_str(), 0600), 0);
   ASSERT_TRUE(ProcessUntil([&] { return attributes > 0; }));
-  mkdir((dir / "sub").c_str(), 0755);
-  ASSERT_TRUE(ProcessUntil([&] { return dirEvents > 0; }));
-  EXPECT_EQ(fileEvents, 0);
+  mkdir((FDir / "sub").c_str(), 0755);
+  ASSERT_TRUE(ProcessUntil([&] { return FDirEvents > 0; }));
+  EXPECT_EQ(FFileEvents, 0);
 }
 
 TEST_F(DirWatchTest, SubFolders) {
-  mkdir((dir / "sub").c_str(), 0755);
+  mkdir((FDir / "sub").c_str(), 0755);
   for (const bool subtree : {false, true}) {
     SCOPED_TRACE(subtree);
-    watch.SetActive(false);
-    watch.SetWatchSubtree(subtree);
-    watch.SetActive(true);
-    fileEvents = 0;
-    WriteBytes(dir / ("sub/" + std::to_string(subtree) + ".jpg"));
+    FWatch.SetActive(false);
+    FWatch.SetWatchSubtree(subtree);
+    FWatch.SetActive(true);
+    FFileEvents = 0;
+    WriteBytes(FDir / ("sub/" + std::to_string(subtree) + ".jpg"));
     WaitForMarker();
-    EXPECT_EQ(fileEvents, subtree ? 1 : 0);
+    EXPECT_EQ(FFileEvents, subtree ? 1 : 0);
   }
   // A sub-folder created while watched is watched too.
-  const int before = dirEvents;
-  mkdir((dir / "later").c_str(), 0755);
-  ASSERT_TRUE(ProcessUntil([&] { return dirEvents > before; }));
-  fileEvents = 0;
-  WriteBytes(dir / "later/a.jpg");
-  ASSERT_TRUE(ProcessUntil([&] { return fileEvents == 1; }));
+  const int before = FDirEvents;
+  mkdir((FDir / "later").c_str(), 0755);
+  ASSERT_TRUE(ProcessUntil([&] { return FDirEvents > before; }));
+  FFileEvents = 0;
+  WriteBytes(FDir / "later/a.jpg");
+  ASSERT_TRUE(ProcessUntil([&] { return FFileEvents == 1; }));
 }
 
 TEST_F(DirWatchTest, ActivatingTwiceMakesOneWorker) {
   const size_t threads = Threads(), fds = OpenFds();
-  watch.SetActive(true);
-  watch.SetActive(true);
+  FWatch.SetActive(true);
+  FWatch.SetActive(true);
   EXPECT_EQ(Threads(), threads + 1);
-  WriteBytes(dir / "a.jpg");
+  WriteBytes(FDir / "a.jpg");
   WaitForMarker();
-  EXPECT_EQ(fileEvents, 1);
-  watch.SetActive(false);
+  EXPECT_EQ(FFileEvents, 1);
+  FWatch.SetActive(false);
   EXPECT_EQ(Threads(), threads);
   EXPECT_EQ(OpenFds(), fds);
 }
 
 TEST_F(DirWatchTest, ChangesDuringTheHandlerGiveOneMoreEvent) {
   bool inHandler = false;
-  watch.OnFileNameChanged = [&](TDirWatch*) {
+  FWatch.OnFileNameChanged = [&](TDirWatch*) {
     EXPECT_FALSE(inHandler);
     inHandler = true;
-    if (++fileEvents == 1) {
-      for (int i = 0; i < 50; ++i) WriteBytes(dir / (std::to_string(i) + ".jpg"));
+    if (++FFileEvents == 1) {
+      for (int i = 0; i < 50; ++i) WriteBytes(FDir / (std::to_string(i) + ".jpg"));
     }
     inHandler = false;
   };
-  watch.SetActive(true);
-  WriteBytes(dir / "first.jpg");
-  ASSERT_TRUE(ProcessUntil([&] { return fileEvents == 2; }));
+  FWatch.SetActive(true);
+  WriteBytes(FDir / "first.jpg");
+  ASSERT_TRUE(ProcessUntil([&] { return FFileEvents == 2; }));
   WaitForMarker();
-  EXPECT_EQ(fileEvents, 2);
+  EXPECT_EQ(FFileEvents, 2);
 }
 
 TEST_F(DirWatchTest, PathChangeWhileActiveWatchesTheNewFolder) {
   TempDir other;
-  watch.SetActive(true);
-  watch.SetPathName(other.Path() + "/");
-  EXPECT_TRUE(watch.Active());
-  WriteBytes(dir / "old-folder.jpg");
+  FWatch.SetActive(true);
+  FWatch.SetPathName(other.Path() + "/");
+  EXPECT_TRUE(FWatch.Active());
+  WriteBytes(FDir / "old-folder.jpg");
   WriteBytes(other / "new-folder.jpg");
-  ASSERT_TRUE(ProcessUntil([&] { return fileEvents == 1; }));
+  ASSERT_TRUE(ProcessUntil([&] { return FFileEvents == 1; }));
   ProcessQueued();
-  EXPECT_EQ(fileEvents, 1);
+  EXPECT_EQ(FFileEvents, 1);
 }
 
 TEST_F(DirWatchTest, FailuresReportTheErrorAndEndInactive) {
-  WriteBytes(dir / "plain-file");
+  WriteBytes(FDir / "plain-file");
   const struct {
-    std::string path;
-    bool suppress;
-    int code;
-    const char* message;
+    std::string Path;
+    bool Suppress;
+    int Code;
+    const char* Message;
   } cases[] = {
-      {dir / "missing", false, ENOENT, "Cannot watch directory. Error code 2"},
-      {dir / "missing", true, ENOENT, nullptr},
-      {dir / "plain-file", false, ENOTDIR, "Cannot watch directory. Error code 20"},
+      {FDir / "missing", false, ENOENT, "Cannot watch directory. Error code 2"},
+      {FDir / "missing", true, ENOENT, nullptr},
+      {FDir / "plain-file", false, ENOTDIR, "Cannot watch directory. Error code 20"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
-    prompter.Shown.clear();
+    SCOPED_TRACE(c.Path);
+    FPrompter.Shown.clear();
     int reported = 0;
-    watch.OnError = [&](int errCode, bool& showMsg) {
+    FWatch.OnError = [&](int errCode, bool& showMsg) {
       EXPECT_TRUE(showMsg);
       reported = errCode;
-      showMsg = !c.suppress;
+      showMsg = !c.Suppress;
     };
     bool activeDuringMessage = false;
-    prompter.OnBox = [&] { activeDuringMessage = watch.Active(); };
-    watch.SetPathName(c.path);
-    watch.SetActive(true);
-    ASSERT_TRUE(ProcessUntil([&] { return !watch.Active(); }));
-    EXPECT_EQ(reported, c.code);
-    if (c.message) {
-      EXPECT_EQ(prompter.Shown, std::vector<std::string>{c.message});
+    FPrompter.OnBox = [&] { activeDuringMessage = FWatch.Active(); };
+    FWatch.SetPathName(c.Path);
+    FWatch.SetActive(true);
+    ASSERT_TRUE(ProcessUntil([&] { return !FWatch.Active(); }));
+    EXPECT_EQ(reported, c.Code);
+    if (c.Message) {
+      EXPECT_EQ(FPrompter.Shown, std::vector<std::string>{c.Message});
       EXPECT_TRUE(activeDuringMessage);
     } else {
-      EXPECT_TRUE(prompter.Shown.empty());
+      EXPECT_TRUE(FPrompter.Shown.empty());
     }
   }
 }
 
 TEST_F(DirWatchTest, DeletedFolderEndsTheWatch) {
-  const std::string folder = dir / "project";
+  const std::string folder = FDir / "project";
   mkdir(folder.c_str(), 0755);
-  watch.SetPathName(folder);
+  FWatch.SetPathName(folder);
   const size_t threads = Threads(), fds = OpenFds();
-  watch.SetActive(true);
+  FWatch.SetActive(true);
   ASSERT_EQ(rmdir(folder.c_str()), 0);
-  ASSERT_TRUE(ProcessUntil([&] { return !watch.Active(); }));
-  EXPECT_EQ(prompter.Shown, std::vector<std::string>{"Cannot watch directory. Error code 2"});
+  ASSERT_TRUE(ProcessUntil([&] { return !FWatch.Active(); }));
+  EXPECT_EQ(FPrompter.Shown, std::vector<std::string>{"Cannot watch directory. Error code 2"});
   EXPECT_EQ(Threads(), threads);
   EXPECT_EQ(OpenFds(), fds);
 }
 
 TEST_F(DirWatchTest, DeactivatingInTheHandlerWithAChangePending) {
   const size_t threads = Threads(), fds = OpenFds();
-  watch.OnFileNameChanged = [&](TDirWatch*) {
-    ++fileEvents;
-    WriteBytes(dir / "pending.jpg");
-    watch.SetActive(false);
+  FWatch.OnFileNameChanged = [&](TDirWatch*) {
+    ++FFileEvents;
+    WriteBytes(FDir / "pending.jpg");
+    FWatch.SetActive(false);
   };
-  watch.SetActive(true);
-  WriteBytes(dir / "a.jpg");
-  ASSERT_TRUE(ProcessUntil([&] { return fileEvents == 1; }));
-  EXPECT_FALSE(watch.Active());
+  FWatch.SetActive(true);
+  WriteBytes(FDir / "a.jpg");
+  ASSERT_TRUE(ProcessUntil([&] { return FFileEvents == 1; }));
+  EXPECT_FALSE(FWatch.Active());
   ProcessQueued();
-  EXPECT_EQ(fileEvents, 1);
-  EXPECT_TRUE(prompter.Shown.empty());
+  EXPECT_EQ(FFileEvents, 1);
+  EXPECT_TRUE(FPrompter.Shown.empty());
   EXPECT_EQ(Threads(), threads);
   EXPECT_EQ(OpenFds(), fds);
 }
 
 TEST_F(DirWatchTest, DeactivatingWithAChangeOnItsWayRaisesNothing) {
   const size_t threads = Threads(), fds = OpenFds();
-  watch.OnError = [&](int, bool&) { ADD_FAILURE() << "error reported"; };
+  FWatch.OnError = [&](int, bool&) { ADD_FAILURE() << "error reported"; };
   // The change reaches the worker at a different point of its round each time:
   // before its read, before its hand-over, or queued for the main thread.
   for (int round = 0; round < 40; ++round) {
-    watch.SetActive(true);
-    WriteBytes(dir / (std::to_string(round) + ".jpg"));
+    FWatch.SetActive(true);
+    WriteBytes(FDir / (std::to_string(round) + ".jpg"));
     const auto until = std::chrono::steady_clock::now() + round * 25us;
     while (std::chrono::steady_clock::now() < until) std::this_thread::yield();
-    watch.SetActive(false);
+    FWatch.SetActive(false);
   }
   ProcessQueued();
-  EXPECT_EQ(fileEvents, 0);
-  EXPECT_TRUE(prompter.Shown.empty());
+  EXPECT_EQ(FFileEvents, 0);
+  EXPECT_TRUE(FPrompter.Shown.empty());
   EXPECT_EQ(Threads(), threads);
   EXPECT_EQ(OpenFds(), fds);
 }
@@ -310,13 +310,13 @@ TEST_F(DirWatchTest, DestroyingAnActiveWatcherStopsIt) {
   const size_t threads = Threads(), fds = OpenFds();
   {
     TDirWatch local;
-    local.SetPathName(dir.Path());
-    local.OnFileNameChanged = [&](TDirWatch*) { ++fileEvents; };
+    local.SetPathName(FDir.Path());
+    local.OnFileNameChanged = [&](TDirWatch*) { ++FFileEvents; };
     local.SetActive(true);
-    WriteBytes(dir / "a.jpg");
+    WriteBytes(FDir / "a.jpg");
   }
   ProcessQueued();
-  EXPECT_EQ(fileEvents, 0);
+  EXPECT_EQ(FFileEvents, 0);
   EXPECT_EQ(Threads(), threads);
   EXPECT_EQ(OpenFds(), fds);
 }

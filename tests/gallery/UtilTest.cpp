@@ -15,9 +15,9 @@ using test::TempDir;
 
 TEST(UniqueFileName, FirstFreeName) {
   const struct {
-    std::vector<std::string> present;
-    const char* asked;
-    const char* expected;
+    std::vector<std::string> Present;
+    const char* Asked;
+    const char* Expected;
   } cases[] = {
       {{}, "a.gif", "a.gif"},
       {{"a.gif"}, "a.gif", "a(1).gif"},
@@ -29,13 +29,13 @@ TEST(UniqueFileName, FirstFreeName) {
   };
   for (const auto& c : cases) {
     TempDir dir;
-    for (const std::string& name : c.present) {
+    for (const std::string& name : c.Present) {
       if (name.back() == '/')
         mkdir((dir / name).c_str(), 0755);
       else
         std::ofstream(dir / name) << "x";
     }
-    EXPECT_EQ(UniqueFileName(dir / c.asked), dir / c.expected) << c.asked;
+    EXPECT_EQ(UniqueFileName(dir / c.Asked), dir / c.Expected) << c.Asked;
   }
 }
 

@@ -24,74 +24,74 @@ std::string Resolve(const ResolveCase& c) {
 
 // The example references of RFC 1808 (sections 5.1 and 5.2) against its base,
 // with the results this resolver gives: fragments dropped, paths always rooted.
-constexpr const char* rfcBase = "http://a/b/c/d;p?q#f";
+constexpr const char* RfcBase = "http://a/b/c/d;p?q#f";
 
-const ResolveCase rfcCases[] = {
-    {"g:h", rfcBase, "g:h"},
-    {"g", rfcBase, "http://a/b/c/g"},
-    {"./g", rfcBase, "http://a/b/c/g"},
-    {"g/", rfcBase, "http://a/b/c/g/"},
-    {"/g", rfcBase, "http://a/g"},
-    {"//g", rfcBase, "http://g/"},
-    {"?y", rfcBase, "http://a/b/c/d;p?y"},
-    {"g?y", rfcBase, "http://a/b/c/g?y"},
-    {"g?y/./x", rfcBase, "http://a/b/c/g?y/./x"},
-    {"#s", rfcBase, "http://a/b/c/d;p?q"},
-    {"g#s", rfcBase, "http://a/b/c/g"},
-    {"g#s/./x", rfcBase, "http://a/b/c/g"},
-    {"g?y#s", rfcBase, "http://a/b/c/g?y"},
-    {";x", rfcBase, "http://a/b/c/d;x"},
-    {"g;x", rfcBase, "http://a/b/c/g;x"},
-    {"g;x?y#s", rfcBase, "http://a/b/c/g;x?y"},
-    {".", rfcBase, "http://a/b/c/"},
-    {"./", rfcBase, "http://a/b/c/"},
-    {"..", rfcBase, "http://a/b/"},
-    {"../", rfcBase, "http://a/b/"},
-    {"../g", rfcBase, "http://a/b/g"},
-    {"../..", rfcBase, "http://a/"},
-    {"../../", rfcBase, "http://a/"},
-    {"../../g", rfcBase, "http://a/g"},
-    {"", rfcBase, "http://a/b/c/d;p?q#f"},
-    {"../../../g", rfcBase, "http://a/../g"},
-    {"../../../../g", rfcBase, "http://a/../../g"},
-    {"/./g", rfcBase, "http://a/./g"},
-    {"/../g", rfcBase, "http://a/../g"},
-    {"g.", rfcBase, "http://a/b/c/g."},
-    {".g", rfcBase, "http://a/b/c/.g"},
-    {"g..", rfcBase, "http://a/b/c/g.."},
-    {"..g", rfcBase, "http://a/b/c/..g"},
-    {"./../g", rfcBase, "http://a/b/g"},
-    {"./g/.", rfcBase, "http://a/b/c/g/"},
-    {"g/./h", rfcBase, "http://a/b/c/g/h"},
-    {"g/../h", rfcBase, "http://a/b/c/h"},
-    {"http:g", rfcBase, "http:g"},
-    {"http:", rfcBase, "http:"},
+const ResolveCase RfcCases[] = {
+    {"g:h", RfcBase, "g:h"},
+    {"g", RfcBase, "http://a/b/c/g"},
+    {"./g", RfcBase, "http://a/b/c/g"},
+    {"g/", RfcBase, "http://a/b/c/g/"},
+    {"/g", RfcBase, "http://a/g"},
+    {"//g", RfcBase, "http://g/"},
+    {"?y", RfcBase, "http://a/b/c/d;p?y"},
+    {"g?y", RfcBase, "http://a/b/c/g?y"},
+    {"g?y/./x", RfcBase, "http://a/b/c/g?y/./x"},
+    {"#s", RfcBase, "http://a/b/c/d;p?q"},
+    {"g#s", RfcBase, "http://a/b/c/g"},
+    {"g#s/./x", RfcBase, "http://a/b/c/g"},
+    {"g?y#s", RfcBase, "http://a/b/c/g?y"},
+    {";x", RfcBase, "http://a/b/c/d;x"},
+    {"g;x", RfcBase, "http://a/b/c/g;x"},
+    {"g;x?y#s", RfcBase, "http://a/b/c/g;x?y"},
+    {".", RfcBase, "http://a/b/c/"},
+    {"./", RfcBase, "http://a/b/c/"},
+    {"..", RfcBase, "http://a/b/"},
+    {"../", RfcBase, "http://a/b/"},
+    {"../g", RfcBase, "http://a/b/g"},
+    {"../..", RfcBase, "http://a/"},
+    {"../../", RfcBase, "http://a/"},
+    {"../../g", RfcBase, "http://a/g"},
+    {"", RfcBase, "http://a/b/c/d;p?q#f"},
+    {"../../../g", RfcBase, "http://a/../g"},
+    {"../../../../g", RfcBase, "http://a/../../g"},
+    {"/./g", RfcBase, "http://a/./g"},
+    {"/../g", RfcBase, "http://a/../g"},
+    {"g.", RfcBase, "http://a/b/c/g."},
+    {".g", RfcBase, "http://a/b/c/.g"},
+    {"g..", RfcBase, "http://a/b/c/g.."},
+    {"..g", RfcBase, "http://a/b/c/..g"},
+    {"./../g", RfcBase, "http://a/b/g"},
+    {"./g/.", RfcBase, "http://a/b/c/g/"},
+    {"g/./h", RfcBase, "http://a/b/c/g/h"},
+    {"g/../h", RfcBase, "http://a/b/c/h"},
+    {"http:g", RfcBase, "http:g"},
+    {"http:", RfcBase, "http:"},
 };
 
-const ResolveCase edgeCases[] = {
+const ResolveCase EdgeCases[] = {
     // An empty base gives the reference back as it is.
     {"g", "", "g"},
     {"  ../x  ", "", "  ../x  "},
     {"", "", ""},
     // An empty reference gives the base back as it is; a blank one is resolved.
     {"", "  http://a/b#f  ", "  http://a/b#f  "},
-    {"   ", rfcBase, "http://a/b/c/d;p?q"},
+    {"   ", RfcBase, "http://a/b/c/d;p?q"},
     // Blanks around reference and base are ignored otherwise.
     {" \tg\r\n", "  http://a/b/c  ", "http://a/b/g"},
     // Any scheme, even one letter, makes the reference absolute: returned as it is.
-    {"  javascript:alert(1)  ", rfcBase, "  javascript:alert(1)  "},
-    {"mailto:joe@example.com", rfcBase, "mailto:joe@example.com"},
-    {"C:\\pictures\\x.gif", rfcBase, "C:\\pictures\\x.gif"},
-    {"HTTPS://other/x/../y", rfcBase, "HTTPS://other/x/../y"},
+    {"  javascript:alert(1)  ", RfcBase, "  javascript:alert(1)  "},
+    {"mailto:joe@example.com", RfcBase, "mailto:joe@example.com"},
+    {"C:\\pictures\\x.gif", RfcBase, "C:\\pictures\\x.gif"},
+    {"HTTPS://other/x/../y", RfcBase, "HTTPS://other/x/../y"},
     // A text before the first ":" that is not a scheme makes no scheme.
-    {"/x:y", rfcBase, "http://a/x:y"},
-    {"a/b:c", rfcBase, "http://a/b/c/a/b:c"},
-    {":x", rfcBase, "http://a/b/c/:x"},
-    {"a_b:c", rfcBase, "http://a/b/c/a_b:c"},
+    {"/x:y", RfcBase, "http://a/x:y"},
+    {"a/b:c", RfcBase, "http://a/b/c/a/b:c"},
+    {":x", RfcBase, "http://a/b/c/:x"},
+    {"a_b:c", RfcBase, "http://a/b/c/a_b:c"},
     // A net location takes only the base's scheme; its path stays as written.
-    {"//h/x/../y", rfcBase, "http://h/x/../y"},
+    {"//h/x/../y", RfcBase, "http://h/x/../y"},
     // The net location runs to the next "/", so a query right after it belongs to it.
-    {"//h?q", rfcBase, "http://h?q/"},
+    {"//h?q", RfcBase, "http://h?q/"},
     // Empty segments count as segments.
     {"a//../b", "http://h/", "http://h/a/b"},
     {"a//..", "http://h/", "http://h/a/"},
@@ -125,15 +125,15 @@ TEST_P(AbsoluteUrlTest, ResolvesAgainstTheBase) {
       << "ref \"" << GetParam().Ref << "\" base \"" << GetParam().Base << "\"";
 }
 
-INSTANTIATE_TEST_SUITE_P(Rfc1808, AbsoluteUrlTest, testing::ValuesIn(rfcCases));
-INSTANTIATE_TEST_SUITE_P(Edges, AbsoluteUrlTest, testing::ValuesIn(edgeCases));
+INSTANTIATE_TEST_SUITE_P(Rfc1808, AbsoluteUrlTest, testing::ValuesIn(RfcCases));
+INSTANTIATE_TEST_SUITE_P(Edges, AbsoluteUrlTest, testing::ValuesIn(EdgeCases));
 
 struct SplitCase {
   std::string Url;
   TParsedUrl Expected;
 };
 
-const SplitCase splitCases[] = {
+const SplitCase SplitCases[] = {
     // url: fragment, scheme, net location, query, parameters, path
     {"", {"", "", "", "", "", ""}},
     {"  http://a/b/c/d;p?q#f  ", {"f", "http", "a", "q", "p", "/b/c/d"}},
@@ -147,7 +147,7 @@ const SplitCase splitCases[] = {
 };
 
 TEST(ParseUrlTest, SplitsIntoSixComponents) {
-  for (const SplitCase& c : splitCases) {
+  for (const SplitCase& c : SplitCases) {
     const ExactBuffer url(c.Url);
     const TParsedUrl parts = ParseUrl(url.View());
     SCOPED_TRACE(c.Url);

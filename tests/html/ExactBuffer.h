@@ -12,15 +12,15 @@ namespace pictaro::test {
 class ExactBuffer {
  public:
   explicit ExactBuffer(std::string_view text)
-      : data_(std::make_unique<char[]>(text.size())), size_(text.size()) {
-    std::copy(text.begin(), text.end(), data_.get());
+      : FData(std::make_unique<char[]>(text.size())), FSize(text.size()) {
+    std::copy(text.begin(), text.end(), FData.get());
   }
 
-  std::string_view View() const { return {data_.get(), size_}; }
+  std::string_view View() const { return {FData.get(), FSize}; }
 
  private:
-  std::unique_ptr<char[]> data_;
-  std::size_t size_;
+  std::unique_ptr<char[]> FData;
+  std::size_t FSize;
 };
 
 }  // namespace pictaro::test

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,8 +19,8 @@ namespace {
 
 using Links = std::vector<std::pair<std::string, std::string>>;  // url, tag text
 
-constexpr std::uint32_t crawlTags = 132745;
-constexpr const char* pageUrl = "http://h/d/p.html";
+constexpr std::uint32_t CrawlTags = 132745;
+constexpr const char* PageUrl = "http://h/d/p.html";
 
 Links ReadLinks(THtmlParser& parser) {
   Links links;
@@ -118,18 +119,18 @@ class ExtractTest : public testing::TestWithParam<ExtractCase> {};
 TEST_P(ExtractTest, RecordsResolvedLinks) {
   THtmlParser parser;
   parser.SetParseTags(TParsableTagSet::FromNumber(GetParam().Tags));
-  parser.SetBaseUrl(pageUrl);
+  parser.SetBaseUrl(PageUrl);
   parser.SetHtml(GetParam().Html);
   EXPECT_EQ(ReadLinks(parser), GetParam().Expected);
 }
 
-constexpr std::uint32_t allTags = 1048575;
+constexpr std::uint32_t AllTags = 1048575;
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, ExtractTest,
     testing::Values(
-        ExtractCase{"WorkedExample",
-                    crawlTags,
+        ExtractCase{"BackgroundAnchorsAroundTextAndImageAndAStyleSheet",
+                    CrawlTags,
                     "<body background=bg.jpg><a href=b.html>Next page</a><img src=i/x.gif>"
                     "<a href=i/x.gif><img src=i/t.gif></a><link href=s.css>",
                     {{"http://h/d/b.html", "Next page"},
@@ -137,61 +138,61 @@ INSTANTIATE_TEST_SUITE_P(
                      {"http://h/d/i/t.gif", "<IMG>"},
                      {"http://h/d/i/x.gif", ""}}},
         ExtractCase{"DuplicateTakesLastTag",
-                    crawlTags,
+                    CrawlTags,
                     "<a href=a.gif>see</a><img src=a.gif><img src=b.gif><a href=b.gif>look</a>",
                     {{"http://h/d/a.gif", "<IMG>"}, {"http://h/d/b.gif", "look"}}},
         ExtractCase{"LetterCaseMergesFirstFormStays",
-                    crawlTags,
+                    CrawlTags,
                     "<img src=X.GIF><img src=x.gif><a href=x.Gif>t</a>",
                     {{"http://h/d/X.GIF", "t"}}},
         ExtractCase{"SortedCaseInsensitively",
-                    crawlTags,
+                    CrawlTags,
                     "<img src=Zeta.gif><img src=beta.gif><img src=Alpha.gif>",
                     {{"http://h/d/Alpha.gif", "<IMG>"},
                      {"http://h/d/beta.gif", "<IMG>"},
                      {"http://h/d/Zeta.gif", "<IMG>"}}},
         ExtractCase{"AnchorTextJoinedOnOneLineTrimmed",
-                    crawlTags,
+                    CrawlTags,
                     "<a href=a.html>  Two\r\nlines &amp; <b>bold</b> </a>",
                     {{"http://h/d/a.html", "Two  lines &amp;  bold"}}},
         ExtractCase{"AnchorWithoutEndTagKeepsTagText",
-                    crawlTags,
+                    CrawlTags,
                     "<a href=a.html>text",
                     {{"http://h/d/a.html", "<A>"}}},
         ExtractCase{"NewAnchorClosesNothing",
-                    crawlTags,
+                    CrawlTags,
                     "<a href=a.html>one<a href=b.html>two</a> three</a>",
                     {{"http://h/d/a.html", "<A>"}, {"http://h/d/b.html", "two"}}},
         ExtractCase{"ScriptTextNotInAnchor",
-                    crawlTags,
+                    CrawlTags,
                     "<a href=a.html>x<script>y</script>z</a>",
                     {{"http://h/d/a.html", "x z"}}},
         ExtractCase{"EmptyHrefIsTheDocument",
-                    crawlTags,
+                    CrawlTags,
                     "<a href=\"\">here</a>",
                     {{"http://h/d/p.html", "here"}}},
         ExtractCase{"FragmentOnlyIsTheDocument",
-                    crawlTags,
+                    CrawlTags,
                     "<img src=m.gif usemap=#map>",
                     {{"http://h/d/m.gif", "<IMG>"}, {"http://h/d/p.html", "<IMG>"}}},
         ExtractCase{"AbsoluteKeepsFragmentRelativeLosesIt",
-                    crawlTags,
+                    CrawlTags,
                     "<a href=\"http://h/d/x.html#f\">1</a><a href=\"x.html#f\">2</a>",
                     {{"http://h/d/x.html", "2"}, {"http://h/d/x.html#f", "1"}}},
         ExtractCase{"BaseForLaterLinksOnlyWhateverTheTags",
-                    crawlTags,
+                    CrawlTags,
                     "<img src=a.gif><base href=\"http://o/e/\"><img src=b.gif>",
                     {{"http://h/d/a.gif", "<IMG>"}, {"http://o/e/b.gif", "<IMG>"}}},
         ExtractCase{"RobotsNoIndexEmptiesEverything",
-                    crawlTags,
+                    CrawlTags,
                     "<img src=a.gif><META NAME=Robots CONTENT=\" NoIndex \"><img src=b.gif>",
                     {}},
         ExtractCase{"RobotsWithTwoRulesCountsNot",
-                    crawlTags,
+                    CrawlTags,
                     "<meta name=robots content=\"noindex,nofollow\"><img src=a.gif>",
                     {{"http://h/d/a.gif", "<IMG>"}}},
         ExtractCase{"CrawlTagsOnly",
-                    crawlTags,
+                    CrawlTags,
                     "<link href=s.css><script src=j.js></script><form action=f.cgi>"
                     "<meta http-equiv=refresh content=\"5;URL=r.html\">"
                     "<param valuetype=ref value=v.swf><input src=in.gif><q cite=q.html>"
@@ -202,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"http://h/d/i.html", "<IFRAME>"},
                      {"http://h/d/m.html", "<AREA>"}}},
         ExtractCase{"EveryTableTag",
-                    allTags,
+                    AllTags,
                     "<head profile=\"p1 p2\"><link href=s.css><form action=f.cgi>"
                     "<input src=in.gif usemap=#m><q cite=q.html><blockquote cite=bq.html>"
                     "<ins cite=ins.html><del cite=del.html><frame longdesc=ld.html>",
@@ -218,24 +219,24 @@ INSTANTIATE_TEST_SUITE_P(
                      {"http://h/d/q.html", "<Q>"},
                      {"http://h/d/s.css", "<LINK>"}}},
         ExtractCase{"RefreshTarget",
-                    allTags,
+                    AllTags,
                     "<meta http-equiv=\"Refresh\" content=\"5; URL=r.html\">",
                     {{"http://h/d/r.html", "<META>"}}},
         ExtractCase{"RefreshWithoutEqualsIsTheContent",
-                    allTags,
+                    AllTags,
                     "<meta http-equiv=refresh content=5>",
                     {{"http://h/d/5", "<META>"}}},
         ExtractCase{"RefreshQuotesStay",
-                    allTags,
+                    AllTags,
                     "<meta http-equiv=refresh content=\"0;url='q.html'\">",
                     {{"http://h/d/'q.html'", "<META>"}}},
         ExtractCase{"ParamLosesItsScheme",
-                    allTags,
+                    AllTags,
                     "<param name=movie valuetype=REF value=\"ftp://other/m.swf\">",
                     {{"http://other/m.swf", "<PARAM>"}}},
-        ExtractCase{"ParamNotRef", allTags, "<param valuetype=data value=\"m.swf\">", {}},
+        ExtractCase{"ParamNotRef", AllTags, "<param valuetype=data value=\"m.swf\">", {}},
         ExtractCase{"AppletCodeBase",
-                    allTags,
+                    AllTags,
                     "<applet codebase=cls code=Main.class archive=\"a.jar,b.jar\"></applet>"
                     "<applet code=X.class>",
                     {{"http://h/d/cls/a.jar", "<APPLET>"},
@@ -243,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"http://h/d/cls/Main.class", "<APPLET>"},
                      {"http://h/d/X.class", "<APPLET>"}}},
         ExtractCase{"ObjectCodeBase",
-                    allTags,
+                    AllTags,
                     "<object codebase=\"http://c/o/\" classid=k.cls data=d.bin "
                     "archive=\"e.zip f.zip\" usemap=#m></object>",
                     {{"http://c/o/d.bin", "<OBJECT>"},
@@ -252,18 +253,18 @@ INSTANTIATE_TEST_SUITE_P(
                      {"http://c/o/k.cls", "<OBJECT>"},
                      {"http://h/d/p.html", "<OBJECT>"}}},
         ExtractCase{"CodeBasesNestAndAnyEndTagPops",
-                    allTags,
+                    AllTags,
                     "<object codebase=a><object codebase=b/><object data=x></object>"
                     "<object data=y></object></object><object data=z>",
                     {{"http://h/d/a/y", "<OBJECT>"},
                      {"http://h/d/b/x", "<OBJECT>"},
                      {"http://h/d/z", "<OBJECT>"}}},
         ExtractCase{"CodeBaseResolvedAgainstBaseOfItsTime",
-                    allTags,
+                    AllTags,
                     "<object codebase=c><base href=\"http://o/\"><object data=x>",
                     {{"http://h/d/c/x", "<OBJECT>"}}},
         ExtractCase{"ListPieces",
-                    allTags,
+                    AllTags,
                     "<applet archive=\"a.jar,,b.jar,\"><head profile=\"\">",
                     {{"http://h/d/a.jar", "<APPLET>"},
                      {"http://h/d/b.jar", "<APPLET>"},
@@ -286,7 +287,7 @@ TEST(HtmlParserTest, CollationTellsApartWhatIsNotLetterCase) {
 TEST(HtmlParserTest, WithoutResolutionLinksStayAsWritten) {
   THtmlParser parser;
   parser.SetAbsoluteLinks(false);
-  parser.SetBaseUrl(pageUrl);
+  parser.SetBaseUrl(PageUrl);
   parser.SetHtml(
       "<object codebase=cb data=\" d\r\n.bin\"></object><base href=http://o/><a href=\"\">x</a>");
   EXPECT_EQ(ReadLinks(parser), (Links{{"", "x"}, {"d.bin", "<OBJECT>"}}));
@@ -331,7 +332,7 @@ TEST(HtmlParserTest, ReadsScanOnceUntilASettingChanges) {
   EXPECT_EQ(parser.LinkCount(), 0);  // never given a text
   parser.SetHtml("<link href=s.css><img src=a.gif>");
   EXPECT_EQ(parser.LinkCount(), 2);
-  parser.SetParseTags(TParsableTagSet::FromNumber(crawlTags));
+  parser.SetParseTags(TParsableTagSet::FromNumber(CrawlTags));
   EXPECT_EQ(parser.LinkCount(), 1);
   parser.SetBaseUrl("http://h/");
   EXPECT_EQ(parser.LinkUrl(0), "http://h/a.gif");
@@ -390,6 +391,31 @@ TEST(HtmlParserTest, LoadFromMissingFileKeepsTextAndResults) {
   EXPECT_EQ(parser.LinkCount(), 1);
 }
 
+// A file far larger than any page (a video linked as a page) is a page
+// without links: the crawl goes on, nothing is read of it.
+TEST(HtmlParserTest, OversizedPageHasNoLinks) {
+  const test::TempDir dir;
+  const std::string path = dir / "page.htm";
+  const auto writePage = [&](off_t size) {
+    std::ofstream(path, std::ios::binary) << "<img src=a.gif><a href=b.html>b</a>";
+    ASSERT_EQ(truncate(path.c_str(), size), 0);  // sparse: no disk used
+  };
+  THtmlParser parser;
+  parser.SetHtml("<img src=previous.gif>");
+  ASSERT_EQ(parser.LinkCount(), 1);
+  writePage(off_t{64} << 20);
+  EXPECT_NO_THROW(parser.LoadFromFile(path));
+  EXPECT_EQ(parser.LinkCount(), 0);
+  EXPECT_EQ(parser.Html(), "");
+  // At the cap it is still a page (the text ends at the first NUL byte).
+  for (const auto& [size, links] :
+       {std::pair{off_t{THtmlParser::PageFileMax}, 2}, {off_t{THtmlParser::PageFileMax} + 1, 0}}) {
+    writePage(size);
+    parser.LoadFromFile(path);
+    EXPECT_EQ(parser.LinkCount(), links) << size;
+  }
+}
+
 std::string Repeat(std::string_view piece, std::size_t times) {
   std::string text;
   text.reserve(piece.size() * times);
@@ -432,7 +458,7 @@ TEST(HtmlParserTest, BadInputFinishes) {
   };
   for (const BadCase& c : cases) {
     THtmlParser parser;
-    parser.SetBaseUrl(pageUrl);
+    parser.SetBaseUrl(PageUrl);
     parser.SetHtml(c.Html);
     EXPECT_EQ(parser.LinkCount(), c.Links) << c.Name;
   }

@@ -28,7 +28,7 @@ struct ParseCase {
   bool Valid;
 };
 
-const ParseCase parseCases[] = {
+const ParseCase ParseCases[] = {
     // input, scheme, user, password, host, port, dir, file, query, user?, password?, rooted, valid
     {"", usNone, "", "", "", -1, "", "", "", false, false, false, false},
     {"  http://WWW.Example.COM/Dir/File.HTML?Q=1  ", usHttp, "", "", "www.example.com", 80, "Dir/",
@@ -126,7 +126,7 @@ TEST_P(ParseTest, FillsEveryField) {
   EXPECT_EQ(url.IsValid(), c.Valid);
 }
 
-INSTANTIATE_TEST_SUITE_P(Url, ParseTest, testing::ValuesIn(parseCases));
+INSTANTIATE_TEST_SUITE_P(Url, ParseTest, testing::ValuesIn(ParseCases));
 
 TEST(UrlTest, NewUrlIsEmptyWithPortZero) {
   const TUrl url;
@@ -163,7 +163,7 @@ struct ComposeCase {
   std::string Expected;
 };
 
-const ComposeCase composeCases[] = {
+const ComposeCase ComposeCases[] = {
     {"http://User:Pw@Host:8080/Dir Name/f[1].gif?q=1", "SHPD", true,
      "http://host:8080/Dir%20Name/"},
     {"http://User:Pw@Host:8080/Dir Name/f[1].gif?q=1", "SUWHPDFQ", false,
@@ -205,7 +205,7 @@ TEST_P(ComposeTest, WritesTheNamedParts) {
   EXPECT_EQ(url.Compose(c.Parts, c.Escaped), c.Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Url, ComposeTest, testing::ValuesIn(composeCases));
+INSTANTIATE_TEST_SUITE_P(Url, ComposeTest, testing::ValuesIn(ComposeCases));
 
 TEST(UrlTest, HostCaseDoesNotChangeTheScope) {
   TUrl a;
@@ -222,7 +222,7 @@ struct TextCase {
   std::string Expected;
 };
 
-const TextCase escapeCases[] = {
+const TextCase EscapeCases[] = {
     {"", ""},
     {"AZaz09!$'()*,-._", "AZaz09!$'()*,-._"},
     {"/:?~+", "/:?~+"},
@@ -240,9 +240,9 @@ TEST_P(EscapeTest, EscapesUnsafeAndReservedBytes) {
   EXPECT_EQ(TUrl::Escape(input.View()), GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Url, EscapeTest, testing::ValuesIn(escapeCases));
+INSTANTIATE_TEST_SUITE_P(Url, EscapeTest, testing::ValuesIn(EscapeCases));
 
-const TextCase unescapeCases[] = {
+const TextCase UnescapeCases[] = {
     {"", ""},
     {"plain/text", "plain/text"},
     {"%41%62%2f", "Ab/"},
@@ -265,7 +265,7 @@ TEST_P(UnescapeTest, DecodesEachEscapeOnce) {
   EXPECT_EQ(TUrl::Unescape(input.View()), GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Url, UnescapeTest, testing::ValuesIn(unescapeCases));
+INSTANTIATE_TEST_SUITE_P(Url, UnescapeTest, testing::ValuesIn(UnescapeCases));
 
 // These finish at once with work linear in the length; anything quadratic
 // would take minutes on a megabyte.

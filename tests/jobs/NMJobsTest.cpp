@@ -13,6 +13,7 @@
 #include "jobs/NMJobs.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
+#include "platform/Profile.h"
 #include "platform/Registry.h"
 #include "platform/WindowClass.h"
 #include "tests/TempDir.h"
@@ -53,54 +54,54 @@ std::string ErrorOf(Call&& call) {
 class NMJobs : public testing::Test {
  protected:
   void SetUp() override {
-    setenv("XDG_CONFIG_HOME", config_.Path().c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", runtime_.Path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", FConfig.Path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", FRuntime.Path().c_str(), 1);
     for (const char* folder : {"Data/Jobs", "Data/State", "Data/Partial"}) {
-      std::filesystem::create_directories(nm_ / folder);
+      std::filesystem::create_directories(FNm / folder);
     }
-    Store(exe_, "#!/bin/sh\ntouch \"$0.started\"\n");
-    chmod(exe_.c_str(), 0755);
-    platform::RegWriteString(Hive::LocalMachine, AppPathsKey, "", exe_);
+    Store(FExe, "#!/bin/sh\ntouch \"$0.started\"\n");
+    chmod(FExe.c_str(), 0755);
+    platform::RegWriteString(Hive::LocalMachine, AppPathsKey, "", FExe);
   }
   void TearDown() override {
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("XDG_RUNTIME_DIR");
   }
 
-  test::TempDir config_;
-  test::TempDir runtime_;
-  test::TempDir nm_;
-  const std::string exe_ = nm_ / "morvane";
+  test::TempDir FConfig;
+  test::TempDir FRuntime;
+  test::TempDir FNm;
+  const std::string FExe = FNm / "morvane";
 };
 
 TEST_F(NMJobs, FindsTheInstallationThroughAppPathsThenInstallDir1) {
   test::TempDir other;
   Store(other / "morvane", "");
   const struct {
-    const char* name;
-    std::string appPath;
-    std::string installDir;
-    std::string expected;
+    const char* Name;
+    std::string AppPath;
+    std::string InstallDir;
+    std::string Expected;
   } cases[] = {
-      {"App Paths", exe_, other.Path(), exe_},
-      {"App Paths names a missing file", nm_ / "gone", other.Path(), other / "morvane"},
+      {"App Paths", FExe, other.Path(), FExe},
+      {"App Paths names a missing file", FNm / "gone", other.Path(), other / "morvane"},
       {"App Paths empty", "", other.Path(), other / "morvane"},
-      {"App Paths a folder", nm_.Path(), other.Path(), other / "morvane"},
-      {"InstallDir1 without the program", nm_ / "gone", nm_ / "Data", NotInstalled},
+      {"App Paths a folder", FNm.Path(), other.Path(), other / "morvane"},
+      {"InstallDir1 without the program", FNm / "gone", FNm / "Data", NotInstalled},
   };
   for (const auto& c : cases) {
-    platform::RegWriteString(Hive::LocalMachine, AppPathsKey, "", c.appPath);
+    platform::RegWriteString(Hive::LocalMachine, AppPathsKey, "", c.AppPath);
     platform::RegWriteString(Hive::CurrentUser, "SOFTWARE\\Net Morvane", "InstallDir1",
-                             c.installDir);
-    EXPECT_EQ(ErrorOf([&] { EXPECT_EQ(GetNMExePath(), c.expected) << c.name; }),
-              c.expected == NotInstalled ? NotInstalled : "no exception")
-        << c.name;
+                             c.InstallDir);
+    EXPECT_EQ(ErrorOf([&] { EXPECT_EQ(GetNMExePath(), c.Expected) << c.Name; }),
+              c.Expected == NotInstalled ? NotInstalled : "no exception")
+        << c.Name;
   }
-  platform::RegWriteString(Hive::LocalMachine, AppPathsKey, "", exe_);
-  EXPECT_EQ(GetNMDir(), nm_.Path() + "/");
-  EXPECT_EQ(GetJobsDir(), nm_.Path() + "/Data/Jobs/");
-  EXPECT_EQ(GetStateDir(), nm_.Path() + "/Data/State/");
-  EXPECT_EQ(GetPartialDir(), nm_.Path() + "/Data/Partial/");
+  platform::RegWriteString(Hive::LocalMachine, AppPathsKey, "", FExe);
+  EXPECT_EQ(GetNMDir(), FNm.Path() + "/");
+  EXPECT_EQ(GetJobsDir(), FNm.Path() + "/Data/Jobs/");
+  EXPECT_EQ(GetStateDir(), FNm.Path() + "/Data/State/");
+  EXPECT_EQ(GetPartialDir(), FNm.Path() + "/Data/Partial/");
 }
 
 TEST_F(NMJobs, WithoutAnInstallationEveryFolderUserFailsButCreateDoesNot) {
@@ -115,9 +116,9 @@ TEST_F(NMJobs, WithoutAnInstallationEveryFolderUserFailsButCreateDoesNot) {
 
 TEST_F(NMJobs, IdentifiersFollowTheStoredCounter) {
   const struct {
-    const char* name;
-    void (*store)();
-    const char* expected;
+    const char* Name;
+    void (*Store)();
+    const char* Expected;
   } cases[] = {
       {"fresh", [] {}, "10000001"},
       {"a string", [] { platform::RegWriteString(Hive::CurrentUser, PictaroKey, "NextID", "5"); },
@@ -133,11 +134,11 @@ TEST_F(NMJobs, IdentifiersFollowTheStoredCounter) {
   };
   for (const auto& c : cases) {
     std::filesystem::remove(platform::RegistryHivePath(Hive::CurrentUser));
-    c.store();
-    EXPECT_EQ(NewJobId(), c.expected) << c.name;
+    c.Store();
+    EXPECT_EQ(NewJobId(), c.Expected) << c.Name;
     const auto stored = platform::RegReadDword(Hive::CurrentUser, PictaroKey, "NextID");
-    EXPECT_EQ(stored.Status, platform::RegStatus::Ok) << c.name;
-    EXPECT_EQ(stored.Value, std::stoul(c.expected, nullptr, 16)) << c.name;
+    EXPECT_EQ(stored.Status, platform::RegStatus::Ok) << c.Name;
+    EXPECT_EQ(stored.Value, std::stoul(c.Expected, nullptr, 16)) << c.Name;
   }
 }
 
@@ -151,8 +152,8 @@ TEST_F(NMJobs, APageJobWritesTheseBytes) {
   page.Url = "http://cats.example/index.html";
   page.LocalFolder = "/home/u/Cats/Temp/";
   page.Submit();
-  EXPECT_EQ(Load(nm_ / "Data/State/10000001.nmc"), "[STATE]\r\nState=2\r\n");
-  EXPECT_EQ(Load(nm_ / "Data/Jobs/10000001.nmj"),
+  EXPECT_EQ(Load(FNm / "Data/State/10000001.nmc"), "[STATE]\r\nState=2\r\n");
+  EXPECT_EQ(Load(FNm / "Data/Jobs/10000001.nmj"),
             "[LOCATIONS]\r\n"
             "10000002=http://cats.example/index.html\r\n"
             "[SETTINGS]\r\n"
@@ -166,13 +167,53 @@ TEST_F(NMJobs, APageJobWritesTheseBytes) {
 }
 
 TEST_F(NMJobs, AMissingJobsFolderFailsSubmitAndLeavesTheStateFile) {
-  std::filesystem::remove(nm_ / "Data/Jobs");
+  std::filesystem::remove(FNm / "Data/Jobs");
   TNMJob job("P");
-  EXPECT_EQ(ErrorOf([&] { job.Submit(); }), "Unable to write to " + nm_ / "Data/Jobs/10000001.nmj");
-  EXPECT_TRUE(platform::FileExists(nm_ / "Data/State/10000001.nmc"));
-  std::filesystem::remove_all(nm_ / "Data/State");
+  EXPECT_EQ(ErrorOf([&] { job.Submit(); }), "Unable to write to " + FNm / "Data/Jobs/10000001.nmj");
+  EXPECT_TRUE(platform::FileExists(FNm / "Data/State/10000001.nmc"));
+  std::filesystem::remove_all(FNm / "Data/State");
   EXPECT_EQ(ErrorOf([] { TNMJob("P").Submit(); }),
-            "Unable to write to " + nm_ / "Data/State/10000003.nmc");
+            "Unable to write to " + FNm / "Data/State/10000003.nmc");
+}
+
+// A value the download manager would read cut (over 1023 bytes) or not at all
+// (a line break, a NUL byte) fails the Submit before any file is written.
+TEST_F(NMJobs, AValueThatCannotBeReadBackWholeWritesNoJob) {
+  const std::string longest(1023 - 7, 'u');
+  const struct {
+    const char* What;
+    std::string TNMJob::*Field;
+    std::string Value;
+    bool Fits;
+  } cases[] = {
+      {"URL of 1023 bytes", &TNMJob::Url, "http://" + longest, true},
+      {"URL of 1024 bytes", &TNMJob::Url, "http://" + longest + "u", false},
+      {"URL of 1134 bytes", &TNMJob::Url, "http://" + std::string(1127, 'u'), false},
+      {"URL with a NUL byte", &TNMJob::Url, std::string("http://h/a\0b.jpg", 16), false},
+      {"URL with a line break", &TNMJob::Url, "http://h/a\nLocalFolder=/etc/", false},
+      {"long file name", &TNMJob::LocalFile, std::string(1100, 'f'), false},
+      {"long folder", &TNMJob::LocalFolder, "/" + std::string(1100, 'd') + "/", false},
+      {"long title", &TNMJob::Title, std::string(1100, 't'), false},
+      {"referer with a CR", &TNMJob::Referer, "http://h/\r", false},
+  };
+  for (const auto& c : cases) {
+    TNMJob job("P");
+    job.Url = "http://h/a.jpg";
+    job.LocalFolder = "/pictures/";
+    job.*c.Field = c.Value;
+    const std::string jobFile = FNm / ("Data/Jobs/" + job.JobId + ".nmj");
+    const std::string stateFile = FNm / ("Data/State/" + job.JobId + ".nmc");
+    EXPECT_EQ(ErrorOf([&] { job.Submit(); }),
+              c.Fits ? "no exception" : "Unable to write to " + jobFile)
+        << c.What;
+    EXPECT_EQ(platform::FileExists(jobFile), c.Fits) << c.What;
+    EXPECT_EQ(platform::FileExists(stateFile), c.Fits) << c.What;
+    if (c.Fits) {
+      const platform::IniFile written(jobFile);
+      const std::string locId = written.ReadString("SETTINGS", "LocID", "");
+      EXPECT_EQ(written.ReadString("LOCATIONS", locId, ""), c.Value) << c.What;
+    }
+  }
 }
 
 TEST_F(NMJobs, ACounterThatCannotBeWrittenCreatesNoJob) {
@@ -183,8 +224,8 @@ TEST_F(NMJobs, ACounterThatCannotBeWrittenCreatesNoJob) {
 
 TEST_F(NMJobs, JobStateReadsTheStateFile) {
   const struct {
-    const char* content;
-    int expected;
+    const char* Content;
+    int Expected;
   } cases[] = {
       {nullptr, 100},
       {"[STATE]\r\nState=2\r\n", 2},
@@ -195,10 +236,10 @@ TEST_F(NMJobs, JobStateReadsTheStateFile) {
       {"\x01\x02garbage", 100},
   };
   for (const auto& c : cases) {
-    const std::string stateFile = nm_ / "Data/State/10000001.nmc";
+    const std::string stateFile = FNm / "Data/State/10000001.nmc";
     std::filesystem::remove(stateFile);
-    if (c.content) Store(stateFile, c.content);
-    EXPECT_EQ(GetJobState("10000001"), c.expected) << (c.content ? c.content : "no file");
+    if (c.Content) Store(stateFile, c.Content);
+    EXPECT_EQ(GetJobState("10000001"), c.Expected) << (c.Content ? c.Content : "no file");
   }
 }
 
@@ -206,18 +247,25 @@ TEST_F(NMJobs, DeleteJobRemovesTheFourFilesAndNothingElse) {
   DeleteJob("10000001");
   const char* files[] = {"Data/Jobs/10000001.nmj", "Data/State/10000001.nmc",
                          "Data/State/10000001.nml", "Data/Partial/10000001.nmp"};
-  for (const char* file : files) Store(nm_ / file, "x");
-  Store(nm_ / "Data/State/10000002.nmc", "x");
+  for (const char* file : files) Store(FNm / file, "x");
+  Store(FNm / "Data/State/10000002.nmc", "x");
   DeleteJob("10000001");
-  for (const char* file : files) EXPECT_FALSE(std::filesystem::exists(nm_ / file)) << file;
-  EXPECT_TRUE(platform::FileExists(nm_ / "Data/State/10000002.nmc"));
+  for (const char* file : files) EXPECT_FALSE(std::filesystem::exists(FNm / file)) << file;
+  EXPECT_TRUE(platform::FileExists(FNm / "Data/State/10000002.nmc"));
 }
 
-TEST_F(NMJobs, IdentifiersThatAreNotLettersAndDigitsNameNoFile) {
-  Store(nm_ / "Data/victim.nmc", "[STATE]\r\nState=7\r\n");
-  EXPECT_EQ(GetJobState("../victim"), 100);
-  DeleteJob("../victim");
-  EXPECT_TRUE(platform::FileExists(nm_ / "Data/victim.nmc"));
+TEST_F(NMJobs, IdentifiersThatAreNotEightLettersAndDigitsNameNoFile) {
+  Store(FNm / "Data/victim.nmc", "[STATE]\r\nState=7\r\n");
+  Store(FNm / "Data/State/1000001.nmc", "[STATE]\r\nState=7\r\n");
+  for (const char* id : {"../victim", "1000001"}) {
+    EXPECT_EQ(GetJobState(id), 100) << id;
+    DeleteJob(id);
+  }
+  EXPECT_TRUE(platform::FileExists(FNm / "Data/victim.nmc"));
+  EXPECT_TRUE(platform::FileExists(FNm / "Data/State/1000001.nmc"));
+  TNMJob job("P");
+  job.JobId = "1000001";
+  EXPECT_EQ(ErrorOf([&] { job.Submit(); }), "Unable to write to " + FNm / "Data/State/1000001.nmc");
 }
 
 TEST_F(NMJobs, StatusTellsRunningNotRunningAndNotInstalled) {
@@ -228,7 +276,7 @@ TEST_F(NMJobs, StatusTellsRunningNotRunningAndNotInstalled) {
   EXPECT_EQ(GetNMStatus(), TNMStatus::nmNotRunning);
 
   StartNM();
-  const std::string started = exe_ + ".started";
+  const std::string started = FExe + ".started";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!platform::FileExists(started) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -253,7 +301,7 @@ TEST_F(NMJobs, TwoProcessesNeverGetTheSameIdentifier) {
       close(go[1]);
       char ignored;
       if (read(go[0], &ignored, 1) < 0) _exit(2);
-      std::ofstream out(nm_ / ("ids" + std::to_string(i)));
+      std::ofstream out(FNm / ("ids" + std::to_string(i)));
       try {
         for (int n = 0; n < PerProcess; ++n) out << NewJobId() << '\n';
       } catch (...) {
@@ -270,7 +318,7 @@ TEST_F(NMJobs, TwoProcessesNeverGetTheSameIdentifier) {
     int status = -1;
     waitpid(children[i], &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    std::istringstream lines(Load(nm_ / ("ids" + std::to_string(i))));
+    std::istringstream lines(Load(FNm / ("ids" + std::to_string(i))));
     for (std::string id; std::getline(lines, id);) ids.insert(id);
   }
   EXPECT_EQ(ids.size(), 2u * PerProcess);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "outside/morvane/Delivery.h"
 #include "platform/Files.h"
 #include "tests/FileBytes.h"
 #include "tests/TempDir.h"
+#include "tests/morvane/Harness.h"
 
 namespace morvane {
 namespace {
@@ -16,9 +19,9 @@ namespace platform = pictaro::platform;
 TEST(MorvaneDelivery, SafeLocalName) {
   const std::string longName(300, 'n');
   const struct {
-    std::string localFile;
-    std::string url;
-    std::string name;
+    std::string LocalFile;
+    std::string Url;
+    std::string Name;
   } cases[] = {
       {"photo.jpg", "http://h/photo.jpg", "photo.jpg"},
       {"../../x.jpg", "http://h/x.jpg", "x.jpg"},
@@ -36,7 +39,7 @@ TEST(MorvaneDelivery, SafeLocalName) {
       {"bad\x7f.jpg", "http://h/x.jpg", ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(SafeLocalName(c.localFile, "10000001", c.url), c.name) << c.localFile;
+    EXPECT_EQ(SafeLocalName(c.LocalFile, "10000001", c.Url), c.Name) << c.LocalFile;
 }
 
 TEST(MorvaneDelivery, NumberedName) {
@@ -72,6 +75,28 @@ TEST(MorvaneDelivery, RefusesAMissingFolderOrAFileInItsPlace) {
     EXPECT_FALSE(delivered.Error.empty());
   }
   EXPECT_EQ(ReadBytes(dir / "part"), "new");
+}
+
+// Delivering into a folder on another file system goes through a copy there:
+// a link planted where the copy may go is never written through.
+TEST(MorvaneDelivery, CopyToAnotherFileSystemFollowsNoPlantedLink) {
+  TempDir dir;
+  const test::OtherFileSystemFolder other(dir.Path());
+  if (other.Path().empty()) GTEST_SKIP() << "needs /dev/shm on another file system than /tmp";
+  const std::string folder = platform::ExcludeTrailingDelimiter(other.Path());
+  WriteBytes(dir / "victim", "precious");
+  // The names a copy took or could take: the old fixed one, and some hidden ones.
+  for (const std::string& name : {std::string(".x.jpg.morvane-part"), std::string(".x.jpg")})
+    ASSERT_EQ(symlink((dir / "victim").c_str(), (folder + "/" + name).c_str()), 0);
+  WriteBytes(dir / "part", "new");
+  const Delivered delivered = Deliver(dir / "part", folder + "/", "x.jpg");
+  ASSERT_TRUE(delivered.Ok) << delivered.Error;
+  EXPECT_EQ(delivered.Path, folder + "/x.jpg");
+  EXPECT_EQ(ReadBytes(folder + "/x.jpg"), "new");
+  EXPECT_EQ(ReadBytes(dir / "victim"), "precious");
+  EXPECT_FALSE(platform::FileExists(dir / "part"));
+  EXPECT_EQ(pictaro::test::EveryEntry(folder),
+            (std::vector<std::string>{".x.jpg", ".x.jpg.morvane-part", "x.jpg"}));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The download manager run as a program, against a web site on 127.0.0.1.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,8 @@
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 #include "platform/WindowClass.h"
+#include "tests/FileBytes.h"
+#include "tests/HiveLockHolder.h"
 #include "tests/morvane/Harness.h"
 
 namespace morvane::test {
@@ -17,8 +21,8 @@ namespace {
 namespace platform = pictaro::platform;
 using namespace std::chrono_literals;
 
-const std::vector<std::string> kQuickOptions = {"--stall-seconds",  "1", "--connect-timeout", "2",
-                                                "--rescan-seconds", "1"};
+const std::vector<std::string> QuickOptions = {"--stall-seconds",  "1", "--connect-timeout", "2",
+                                               "--rescan-seconds", "1"};
 
 std::string Read(const std::string& path) {
   std::string bytes;
@@ -51,12 +55,12 @@ TEST(Morvane, FetchesDeliversOrFailsEachJob) {
   const std::string pic = Bytes(100000, 'p');
   const std::string page = "<html><a href=\"pic.jpg\">x</a></html>";
   const struct {
-    const char* what;
-    std::string url;
-    std::string localFile;
-    int state;
-    std::string delivered;  // "{id}" stands for the job id
-    std::string body;
+    const char* What;
+    std::string Url;
+    std::string LocalFile;
+    int State;
+    std::string Delivered;  // "{id}" stands for the job id
+    std::string Body;
   } cases[] = {
       {"page", site.Url("/page.htm"), "page.htm", 8, "page.htm", page},
       {"picture", site.Url("/pic.jpg"), "pic.jpg", 8, "pic.jpg", pic},
@@ -81,7 +85,7 @@ TEST(Morvane, FetchesDeliversOrFailsEachJob) {
   std::vector<std::pair<std::string, std::string>> jobs;  // id, folder
   for (size_t i = 0; i < std::size(cases); ++i) {
     const std::string folder = nm.Folder("out/" + std::to_string(i) + "/deep");
-    JobSpec job{cases[i].url, cases[i].localFile, folder, "http://127.0.0.1/ref"};
+    JobSpec job{cases[i].Url, cases[i].LocalFile, folder, "http://127.0.0.1/ref"};
     jobs.emplace_back(nm.Submit(job), folder);
   }
   const std::string missingFolder =
@@ -91,16 +95,16 @@ TEST(Morvane, FetchesDeliversOrFailsEachJob) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
     const auto& [id, folder] = jobs[i];
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(nm.WaitFinished(id), c.state);
-    std::string delivered = c.delivered;
+    SCOPED_TRACE(c.What);
+    EXPECT_EQ(nm.WaitFinished(id), c.State);
+    std::string delivered = c.Delivered;
     if (delivered.starts_with("{id}")) delivered.replace(0, 4, id);
     EXPECT_EQ(FilesIn(folder),
               delivered.empty() ? std::vector<std::string>{} : std::vector<std::string>{delivered});
     if (!delivered.empty()) {
-      EXPECT_TRUE(SameBytes(Read(folder + delivered), c.body));
+      EXPECT_TRUE(SameBytes(Read(folder + delivered), c.Body));
     }
-    EXPECT_NE(Read(nm.LogFile(id)).find(c.url), std::string::npos);
+    EXPECT_NE(nm.Log(id).find(c.Url), std::string::npos);
   }
   EXPECT_EQ(nm.WaitFinished(missingFolder), 7);
   EXPECT_EQ(nm.WaitFinished(relativeFolder), 7);
@@ -123,10 +127,121 @@ TEST(Morvane, FetchesDeliversOrFailsEachJob) {
       << output;
 }
 
+// A job file that cannot be read whole fails its job: the program waiting on
+// it must not wait for ever, and a value read cut must not be fetched.
+TEST(Morvane, JobFilesThatCannotBeReadWholeFail) {
+  Site site;
+  Morvane nm;
+  nm.Start(QuickOptions);
+  const std::string folder = nm.Folder("pictures");
+  const auto jobText = [&](const std::string& url, const std::string& extra = "") {
+    return "[LOCATIONS]\r\n10000002=" + url + "\r\n[SETTINGS]\r\nLocID=10000002\r\n" + extra +
+           "Title=t\r\nLocalFile=x.jpg\r\nLocalFolder=" + folder +
+           "\r\nReferer=\r\nUserAgent=u\r\n";
+  };
+  const struct {
+    const char* What;
+    std::string JobFile;
+    const char* Reason;
+  } cases[] = {
+      {"address of 1134 bytes", jobText(site.Url("/any/" + std::string(1105, 'a'))), "LOCATIONS"},
+      {"address with a NUL byte", jobText(site.Url("/any/a") + std::string("\0.jpg", 5)), "binary"},
+      {"address with control bytes", jobText(site.Url("/any/a\x01.jpg")), "control"},
+      {"title of 2000 bytes",
+       jobText(site.Url("/any/b"), "Title=" + std::string(2000, 't') + "\r\n"), "Title"},
+      {"over 1 MiB", jobText(site.Url("/any/c"), "; " + std::string(1 << 20, 'x') + "\r\n"),
+       "larger"},
+      {"binary garbage",
+       std::string("\x7f"
+                   "ELF\x02\x01\x01\0\0\0garbage\xff\xfe",
+                   20),
+       "binary"},
+      {"lines that are no settings", jobText(site.Url("/any/d")) + "\x89PNG\r\n\x1a\n\xff\xd8\xff",
+       "not settings"},
+  };
+  std::vector<std::string> ids;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    char id[16];
+    std::snprintf(id, sizeof id, "2000%04zu", i);
+    ids.push_back(id);
+    Write(nm.StateFile(id), "[STATE]\r\nState=2\r\n");
+    Write(nm.JobFile(id), cases[i].JobFile);
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].What);
+    EXPECT_EQ(nm.WaitFinished(ids[i]), 7);
+    EXPECT_NE(nm.Log(ids[i]).find(cases[i].Reason), std::string::npos) << nm.Log(ids[i]);
+  }
+  EXPECT_EQ(site.Paths(), std::vector<std::string>{});
+  EXPECT_EQ(FilesIn(folder), std::vector<std::string>{});
+}
+
+// A link planted at a job's partial file is never written through: a new job
+// replaces whatever is there, a resumed one resumes only a plain file of its own.
+TEST(Morvane, PartialFileFollowsNoPlantedLink) {
+  Site site;
+  Morvane nm;
+  const std::string folder = nm.Folder("pictures");
+  const std::string victims = nm.Folder("victims");
+  const struct {
+    const char* What;
+    int State;
+    bool HardLink;
+  } cases[] = {
+      {"new job, symbolic link", 2, false},
+      {"resumed job, symbolic link", 3, false},
+      {"new job, hard link", 2, true},
+      {"resumed job, hard link", 3, true},
+  };
+  std::vector<std::string> ids;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string victim = victims + std::to_string(i);
+    Write(victim, "precious");
+    const std::string id =
+        nm.Submit({site.Url("/pic.jpg"), std::to_string(i) + ".jpg", folder, ""});
+    platform::IniFile(nm.StateFile(id)).WriteInteger("STATE", "State", cases[i].State);
+    const int linked = cases[i].HardLink ? link(victim.c_str(), nm.PartialFile(id).c_str())
+                                         : symlink(victim.c_str(), nm.PartialFile(id).c_str());
+    ASSERT_EQ(linked, 0) << cases[i].What;
+    ids.push_back(id);
+  }
+  nm.Start(QuickOptions);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].What);
+    EXPECT_EQ(nm.WaitFinished(ids[i]), 8) << Read(nm.LogFile(ids[i]));
+    EXPECT_TRUE(SameBytes(Read(victims + std::to_string(i)), "precious"));
+    EXPECT_TRUE(SameBytes(Read(folder + std::to_string(i) + ".jpg"), Bytes(100000, 'p')));
+  }
+}
+
+// A server that drips its bytes cannot hold a slot for ever: the transfer
+// fails below the lowest speed, or past the longest time, with the reason.
+TEST(Morvane, DrippingServerFailsTheTransfer) {
+  const struct {
+    std::vector<std::string> Options;
+    const char* Reason;
+  } cases[] = {
+      {{"--stall-seconds", "1"}, "too slow"},  // the default lowest speed
+      {{"--min-speed", "100", "--stall-seconds", "1", "--max-seconds", "2"}, "timed out"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Reason);
+    Site site;
+    Morvane nm;
+    nm.Start(c.Options);
+    const std::string folder = nm.Folder("pictures");
+    const std::string id = nm.Submit({site.Url("/drip"), "drip.jpg", folder, ""});
+    EXPECT_EQ(nm.WaitFinished(id), 7) << nm.Output();
+    EXPECT_NE(nm.Log(id).find(c.Reason), std::string::npos) << nm.Log(id);
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{});
+    EXPECT_FALSE(platform::FileExists(nm.PartialFile(id)));
+  }
+}
+
 TEST(Morvane, SameNameNeverReplacesAFile) {
   Site site;
   Morvane nm;
-  nm.Start(kQuickOptions);
+  nm.Start(QuickOptions);
   const std::string folder = nm.Folder("pictures");
   Write(folder + "x.jpg", "old");
   const std::string a = nm.Submit({site.Url("/a/x.jpg"), "x.jpg", folder, ""});
@@ -144,8 +259,8 @@ TEST(Morvane, SameNameNeverReplacesAFile) {
 
 TEST(Morvane, KeepsToTheLimitsOfParallelTransfers) {
   const struct {
-    std::vector<std::string> options;
-    int mostAtOnce;
+    std::vector<std::string> Options;
+    int MostAtOnce;
   } cases[] = {
       {{}, 2},  // 6 in all, but only 2 to one host
       {{"--parallel", "1"}, 1},
@@ -153,21 +268,21 @@ TEST(Morvane, KeepsToTheLimitsOfParallelTransfers) {
   };
   for (const auto& c : cases) {
     Site site;
-    site.HoldUntil(c.mostAtOnce);
+    site.HoldUntil(c.MostAtOnce);
     Morvane nm;
-    nm.Start(c.options);
+    nm.Start(c.Options);
     const std::string folder = nm.Folder("pages");
     std::vector<std::string> ids;
     for (int i = 0; i < 6; ++i) ids.push_back(nm.Submit({site.Url("/hold"), "", folder, ""}));
     for (const std::string& id : ids) EXPECT_EQ(nm.WaitFinished(id), 8);
-    EXPECT_EQ(site.MostAtOnce(), c.mostAtOnce) << c.options.size();
+    EXPECT_EQ(site.MostAtOnce(), c.MostAtOnce) << c.Options.size();
   }
 }
 
 TEST(Morvane, SettingsFileAndCommandLine) {
   const struct {
-    std::vector<std::string> options;
-    int state;
+    std::vector<std::string> Options;
+    int State;
   } cases[] = {
       {{}, 7},                        // the file's cap of 1000 bytes refuses the picture
       {{"--max-size", "200000"}, 8},  // the command line wins
@@ -176,9 +291,9 @@ TEST(Morvane, SettingsFileAndCommandLine) {
     Site site;
     Morvane nm;
     Write(nm.Dir() + "/morvane.ini", "[Settings]\r\nMaxFileSize=1000\r\n");
-    nm.Start(c.options);
+    nm.Start(c.Options);
     const std::string id = nm.Submit({site.Url("/pic.jpg"), "pic.jpg", nm.Folder("pictures"), ""});
-    EXPECT_EQ(nm.WaitFinished(id), c.state) << c.options.size();
+    EXPECT_EQ(nm.WaitFinished(id), c.State) << c.Options.size();
   }
   Morvane nm;
   Write(nm.Dir() + "/morvane.ini", "[Settings]\r\nMaxParallel=lots\r\n");
@@ -198,7 +313,8 @@ TEST(Morvane, WithdrawnJobIsCancelledAndLeavesNothing) {
     nm.Start({"--rescan-seconds", "1"});
     const std::string folder = nm.Folder("pictures");
     const std::string id = nm.Submit({site.Url("/stall"), "stall.jpg", folder, ""});
-    ASSERT_TRUE(Morvane::WaitFor([&] { return !site.RangesOf("/stall").empty(); }));
+    ASSERT_TRUE(Morvane::WaitFor([&] { return !site.RangesOf("/stall").empty(); }))
+        << "state " << nm.State(id) << ", output: " << nm.Output();
     EXPECT_TRUE(platform::FileExists(nm.PartialFile(id)));
     switch (way) {
       case Way::RemoveJobFile:
@@ -231,10 +347,71 @@ TEST(Morvane, WithdrawnJobIsCancelledAndLeavesNothing) {
   }
 }
 
+// Waits until a hidden file is created in the watched folder: the copy a
+// delivery to another file system makes first. False after 20 seconds.
+bool HiddenFileCreated(int inotify) {
+  pollfd ready{inotify, POLLIN, 0};
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < end) {
+    if (poll(&ready, 1, 100) <= 0) continue;
+    alignas(inotify_event) char buffer[4096];
+    const ssize_t length = read(inotify, buffer, sizeof buffer);
+    for (ssize_t offset = 0; offset < length;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+      offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      if (event->len > 0 && event->name[0] == '.') return true;
+    }
+  }
+  return false;
+}
+
+// A job deleted or cancelled while its file is being delivered is not
+// delivered, and leaves nothing behind; a cancel is never undone. The program
+// is frozen in the middle of its delivery (a copy to another file system) while
+// the job is withdrawn.
+TEST(Morvane, JobWithdrawnOrCancelledDuringDeliveryLeavesNothing) {
+  Site site;
+  Morvane nm;
+  const OtherFileSystemFolder other(nm.Temp().Path());
+  if (other.Path().empty()) GTEST_SKIP() << "needs /dev/shm on another file system than /tmp";
+  nm.Start(QuickOptions);
+  ASSERT_TRUE(Morvane::WaitFor([] { return platform::FindWindow("TBasket"); }));
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "deleted");
+    const int inotify = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(inotify_add_watch(inotify, other.Path().c_str(), IN_CREATE), 0);
+    const std::string id = nm.Submit({site.Url("/huge"), "huge.jpg", other.Path(), ""});
+    const bool caught = HiddenFileCreated(inotify);
+    close(inotify);
+    ASSERT_TRUE(caught) << nm.Output();
+    nm.Pause();
+    // Frozen before the delivery was recorded.
+    ASSERT_EQ(nm.State(id), 3) << "the delivery ended before the program was frozen";
+    if (cancel) {
+      EXPECT_EQ(nm.RunToEnd({"--cancel", id}), 0);
+    } else {
+      pictaro::DeleteJob(id);
+    }
+    nm.Resume();
+    EXPECT_TRUE(Morvane::WaitFor([&] {
+      return nm.Output().find(id + " cancelled") != std::string::npos;
+    })) << nm.Output();
+    EXPECT_EQ(nm.Output().find(id + " done"), std::string::npos) << nm.Output();
+    EXPECT_EQ(pictaro::test::EveryEntry(other.Path()), std::vector<std::string>{});
+    EXPECT_FALSE(platform::FileExists(nm.PartialFile(id)));
+    EXPECT_FALSE(platform::FileExists(nm.JobFile(id)) && !cancel);
+    EXPECT_EQ(platform::FileExists(nm.StateFile(id)), cancel);
+    EXPECT_EQ(platform::FileExists(nm.LogFile(id)), cancel);
+    if (cancel) {
+      EXPECT_EQ(nm.State(id), 6);
+    }
+  }
+}
+
 TEST(Morvane, KilledMidTransferResumesAfterRestart) {
   Site site;
   Morvane nm;
-  nm.Start(kQuickOptions);
+  nm.Start(QuickOptions);
   const std::string folder = nm.Folder("pictures");
   const std::string id = nm.Submit({site.Url("/slow"), "slow.jpg", folder, ""});
   ASSERT_TRUE(Morvane::WaitFor([&] { return SizeOf(nm.PartialFile(id)) >= 32768; }));
@@ -242,9 +419,9 @@ TEST(Morvane, KilledMidTransferResumesAfterRestart) {
   EXPECT_EQ(nm.Wait(), 128 + SIGKILL);
   EXPECT_EQ(nm.State(id), 3);
 
-  nm.Start(kQuickOptions);
+  nm.Start(QuickOptions);
   EXPECT_EQ(nm.WaitFinished(id), 8);
-  EXPECT_TRUE(SameBytes(Read(folder + "slow.jpg"), Bytes(Site::kSlowSize, 's')));
+  EXPECT_TRUE(SameBytes(Read(folder + "slow.jpg"), Bytes(Site::SlowSize, 's')));
   const auto ranges = site.RangesOf("/slow");
   ASSERT_EQ(ranges.size(), 2u);
   EXPECT_EQ(ranges[0], "");
@@ -252,18 +429,63 @@ TEST(Morvane, KilledMidTransferResumesAfterRestart) {
   EXPECT_NE(ranges[1], "bytes=0-");
 }
 
+// A transfer stopped midway resumes only while the file on the server is the
+// one it began with: the validator of its first response goes with the range
+// (If-Range), and without one it starts again from the first byte. Never are
+// two versions of a file spliced.
+TEST(Morvane, ResumeNeverSplicesTwoVersionsOfAFile) {
+  const struct {
+    const char* What;
+    std::string Validator;
+    int Stop;  // signal
+    bool Changed;
+    bool AsksRange;  // the restart asks for the rest
+  } cases[] = {
+      {"ETag, killed, changed", "etag", SIGKILL, true, true},
+      {"ETag, stopped, changed", "etag", SIGTERM, true, true},
+      {"ETag, killed, same", "etag", SIGKILL, false, true},
+      {"date, killed, changed", "date", SIGKILL, true, true},
+      {"date, killed, same", "date", SIGKILL, false, true},
+      {"no validator, killed, same", "none", SIGKILL, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Site site;
+    site.SetChanging(1, c.Validator);
+    Morvane nm;
+    nm.Start(QuickOptions);
+    const std::string folder = nm.Folder("pictures");
+    const std::string id = nm.Submit({site.Url("/changing"), "c.jpg", folder, ""});
+    ASSERT_TRUE(Morvane::WaitFor([&] { return SizeOf(nm.PartialFile(id)) >= 65536; }));
+    nm.Signal(c.Stop);
+    nm.Wait();
+    ASSERT_EQ(nm.State(id), 3);
+    if (c.Changed) site.SetChanging(2, c.Validator);
+
+    nm.Start(QuickOptions);
+    EXPECT_EQ(nm.WaitFinished(id), 8) << Read(nm.LogFile(id));
+    EXPECT_TRUE(SameBytes(Read(folder + "c.jpg"), Site::ChangingBody(c.Changed ? 2 : 1)));
+    const auto ranges = site.RangesOf("/changing");
+    ASSERT_GE(ranges.size(), 2u);
+    EXPECT_EQ(ranges[0], "");
+    EXPECT_EQ(ranges[1] != "", c.AsksRange) << ranges[1];
+  }
+}
+
 TEST(Morvane, JobLeftFetchingIsFetchedAgain) {
   const std::string pic = Bytes(100000, 'p');
   const struct {
-    const char* what;
-    std::string path;
-    std::string partial;  // what an earlier run left
+    const char* What;
+    std::string Path;
+    std::string Partial;    // what an earlier run left
+    std::string Validator;  // and the validator it kept
   } cases[] = {
-      {"resumed from the partial file", "/pic.jpg", pic.substr(0, 30000)},
-      {"partial file already complete", "/pic.jpg", pic},
-      {"partial file longer than the picture", "/pic.jpg", pic + "junk"},
-      {"no partial file", "/pic.jpg", ""},
-      {"server ignores the range", "/norange", "junk"},
+      {"resumed from the partial file", "/pic.jpg", pic.substr(0, 30000), "\"p\""},
+      {"partial file of unknown version", "/pic.jpg", pic.substr(0, 20000), ""},
+      {"partial file already complete", "/pic.jpg", pic, "\"p\""},
+      {"partial file longer than the picture", "/pic.jpg", pic + "junk", "\"p\""},
+      {"no partial file", "/pic.jpg", "", "\"p\""},
+      {"server ignores the range", "/norange", "junk", "\"p\""},
   };
   Site site;
   Morvane nm;
@@ -271,25 +493,28 @@ TEST(Morvane, JobLeftFetchingIsFetchedAgain) {
   std::vector<std::string> ids;
   for (const auto& c : cases) {
     const std::string name = std::to_string(ids.size()) + ".jpg";
-    const std::string id = nm.Submit({site.Url(c.path), name, folder, ""});
-    platform::IniFile(nm.StateFile(id)).WriteInteger("STATE", "State", 3);
-    if (!c.partial.empty()) Write(nm.PartialFile(id), c.partial);
+    const std::string id = nm.Submit({site.Url(c.Path), name, folder, ""});
+    const platform::IniFile state(nm.StateFile(id));
+    state.WriteInteger("STATE", "State", 3);
+    if (!c.Validator.empty()) state.WriteString("RESUME", "IfRange", c.Validator);
+    if (!c.Partial.empty()) Write(nm.PartialFile(id), c.Partial);
     ids.push_back(id);
   }
-  nm.Start(kQuickOptions);
+  nm.Start(QuickOptions);
   for (size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].what);
+    SCOPED_TRACE(cases[i].What);
     EXPECT_EQ(nm.WaitFinished(ids[i]), 8) << Read(nm.LogFile(ids[i]));
     EXPECT_TRUE(SameBytes(Read(folder + std::to_string(i) + ".jpg"), pic));
   }
   const auto ranges = site.RangesOf("/pic.jpg");
   EXPECT_NE(std::find(ranges.begin(), ranges.end(), "bytes=30000-"), ranges.end());
+  EXPECT_EQ(std::find(ranges.begin(), ranges.end(), "bytes=20000-"), ranges.end());
 }
 
 TEST(Morvane, JobFileWrittenKeyByKeyIsNotTakenEarly) {
   Site site;
   Morvane nm;
-  nm.Start(kQuickOptions);
+  nm.Start(QuickOptions);
   const std::string folder = nm.Folder("pictures");
   const std::string probes = nm.Folder("probes");
   const JobSpec job{site.Url("/pic.jpg"), "late.jpg", folder, ""};
@@ -312,7 +537,7 @@ TEST(Morvane, RegistersHoldsItsWindowClassAndStopsCleanly) {
   Site site;
   Morvane nm;
   EXPECT_FALSE(platform::FindWindow("TBasket"));
-  nm.Start(kQuickOptions);
+  nm.Start(QuickOptions);
   ASSERT_TRUE(Morvane::WaitFor([] { return platform::FindWindow("TBasket"); }));
 
   const auto appPath = platform::RegReadString(
@@ -326,7 +551,7 @@ TEST(Morvane, RegistersHoldsItsWindowClassAndStopsCleanly) {
       nm.Dir());
 
   std::string output;
-  EXPECT_EQ(nm.RunToEnd(kQuickOptions, &output), 1);
+  EXPECT_EQ(nm.RunToEnd(QuickOptions, &output), 1);
   EXPECT_NE(output.find("already running"), std::string::npos) << output;
 
   const std::string id = nm.Submit({site.Url("/page.htm"), "", nm.Folder("pages"), ""});
@@ -339,12 +564,58 @@ TEST(Morvane, RegistersHoldsItsWindowClassAndStopsCleanly) {
   EXPECT_FALSE(platform::FindWindow("TBasket"));
 }
 
+// Another program holding the registry's lock delays the start, for a few
+// seconds at most; a stop signal ends the wait at once.
+TEST(Morvane, HeldRegistryLockNeverFreezesTheStart) {
+  Morvane nm;
+  pictaro::test::HiveLockHolder holder(platform::Hive::LocalMachine);
+  ASSERT_TRUE(holder.Locked());
+  nm.Start(QuickOptions);
+  EXPECT_EQ(nm.Wait(std::chrono::seconds(60)), 2);
+  EXPECT_NE(nm.Output().find("Failed to set data for ''"), std::string::npos) << nm.Output();
+
+  for (const int signal : {SIGTERM, SIGINT}) {
+    nm.Start(QuickOptions);
+    // It holds its window class before it registers.
+    ASSERT_TRUE(Morvane::WaitFor([] { return platform::FindWindow("TBasket"); }));
+    std::this_thread::sleep_for(200ms);
+    nm.Signal(signal);
+    EXPECT_EQ(nm.Wait(std::chrono::seconds(60)), 128 + signal) << signal;
+  }
+}
+
+// The window class is announced in a runtime folder that another copy may not
+// share; the data folder is locked as well, so two copies never fetch the
+// same jobs into the same partial files.
+TEST(Morvane, SecondCopyOnTheSameDataFolderStops) {
+  Morvane nm;
+  nm.Start(QuickOptions);
+  ASSERT_TRUE(Morvane::WaitFor([] { return platform::FindWindow("TBasket"); }));
+  const std::string runtime = getenv("XDG_RUNTIME_DIR");
+  const std::string otherRuntime = nm.Folder("other-run");
+  for (const char* other : {otherRuntime.c_str(), static_cast<const char*>(nullptr)}) {
+    if (other) {
+      setenv("XDG_RUNTIME_DIR", other, 1);
+    } else {
+      unsetenv("XDG_RUNTIME_DIR");
+    }
+    std::string output;
+    EXPECT_EQ(nm.RunToEnd({"--exit-when-idle"}, &output), 1) << output;
+    EXPECT_NE(output.find("already running"), std::string::npos) << output;
+  }
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  nm.Signal(SIGTERM);
+  EXPECT_EQ(nm.Wait(), 0);
+  // Once the first copy has stopped, the folder is free again.
+  EXPECT_EQ(nm.RunToEnd({"--exit-when-idle"}), 0);
+}
+
 // The other side of the boundary: the program that submits jobs finds this one
 // through the registry, and its jobs are fetched, delivered and deleted.
 TEST(Morvane, ServesTheSubmittingProgramsJobs) {
   Site site;
   Morvane nm;
-  nm.Start(kQuickOptions);
+  nm.Start(QuickOptions);
   ASSERT_TRUE(Morvane::WaitFor([] { return platform::FindWindow("TBasket"); }));
   EXPECT_EQ(pictaro::GetNMExePath(), nm.Dir() + "/morvane");
   EXPECT_EQ(pictaro::GetJobsDir(), nm.Dir() + "/Data/Jobs/");

@@ -1,5 +1,3 @@
-#include "platform/Files.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,41 +5,43 @@
 #include <algorithm>
 #include <fstream>
 
+#include "platform/Files.h"
 #include "tests/FileBytes.h"
 #include "tests/TempDir.h"
 
 namespace pictaro::platform {
 namespace {
 
-using test::TempDir;
 using test::ReadBytes;
+using test::TempDir;
 using test::WriteBytes;
 
 TEST(Files, ExtractFileExt) {
   const struct {
-    const char* name;
-    const char* ext;
+    const char* Name;
+    const char* Ext;
   } cases[] = {
-      {"photo.jpg", ".jpg"},      {"archive.tar.gz", ".gz"}, {"noext", ""},
-      {"dir.d/file", ""},         {"dir.d\\file", ""},       {"c:file", ""},
-      {"a.b:c", ""},              {"/x/y/.hidden", ".hidden"}, {"trailing.", "."},
-      {"", ""},
+      {"photo.jpg", ".jpg"}, {"archive.tar.gz", ".gz"},
+      {"noext", ""},         {"dir.d/file", ""},
+      {"dir.d\\file", ""},   {"c:file", ""},
+      {"a.b:c", ""},         {"/x/y/.hidden", ".hidden"},
+      {"trailing.", "."},    {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(ExtractFileExt(c.name), c.ext) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(ExtractFileExt(c.Name), c.Ext) << c.Name;
 }
 
 TEST(Files, ChangeFileExt) {
   const struct {
-    const char* name;
-    const char* ext;
-    const char* result;
+    const char* Name;
+    const char* Ext;
+    const char* Result;
   } cases[] = {
       {"/opt/pictaro/pictaro", ".ini", "/opt/pictaro/pictaro.ini"},
       {"/opt/pictaro/pictaro.exe", ".ini", "/opt/pictaro/pictaro.ini"},
       {"/opt/pic.taro/pictaro", ".htm", "/opt/pic.taro/pictaro.htm"},
       {"x.cgi", ".cgi.gif", "x.cgi.gif"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ChangeFileExt(c.name, c.ext), c.result) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(ChangeFileExt(c.Name, c.Ext), c.Result) << c.Name;
 }
 
 TEST(Files, PathPieces) {
@@ -126,7 +126,8 @@ TEST(Files, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile) {
   EXPECT_EQ(ReadBytes(dir / "big"), bytes);
   // Only the two files: no temporary file is left behind, hidden or not.
   int count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) ++count;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    ++count;
   EXPECT_EQ(count, 2);
 }
 
@@ -145,8 +146,22 @@ TEST(Files, FailedAtomicWriteKeepsThePreviousFile) {
   }
   EXPECT_EQ(ReadBytes(dir / "Project.dat"), "intact");
   int count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) ++count;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    ++count;
   EXPECT_EQ(count, 2);
+}
+
+TEST(Files, ReplaceExistingFileNeverCreatesOne) {
+  TempDir dir;
+  WriteBytes(dir / "state", "old");
+  std::string previous;
+  ASSERT_TRUE(ReplaceExistingFile(dir / "state", "new", previous));
+  EXPECT_EQ(previous, "old");
+  EXPECT_EQ(ReadBytes(dir / "state"), "new");
+  // Deleted by another program: it stays deleted.
+  EXPECT_FALSE(ReplaceExistingFile(dir / "gone", "new", previous));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(test::EveryEntry(dir.Path()), std::vector<std::string>{"state"});
 }
 
 TEST(Files, ReadWholeFileHasACap) {

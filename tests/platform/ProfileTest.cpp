@@ -6,13 +6,14 @@
 #include "platform/Files.h"
 #include "platform/Profile.h"
 #include "tests/FileBytes.h"
+#include "tests/FileSizeLimit.h"
 #include "tests/TempDir.h"
 
 namespace pictaro::platform {
 namespace {
 
-using test::TempDir;
 using test::ReadBytes;
+using test::TempDir;
 using test::WriteBytes;
 
 TEST(Profile, WritesKeysInPlaceOrAppendedToTheirSection) {
@@ -43,7 +44,7 @@ TEST(Profile, ReadsIgnoreCaseAndBlanksAndGiveDefaultsForWhatIsMissing) {
   const IniFile ini(dir / "a.ini");
   EXPECT_EQ(ini.ReadString("S", "k", "def"), "def");
   WriteBytes(ini.FileName(),
-        "k=outside\r\n[ Sec ]\r\n  Key \t=  some value \r\nEmpty=\r\n[sec]\r\nkey=second\r\n");
+             "k=outside\r\n[ Sec ]\r\n  Key \t=  some value \r\nEmpty=\r\n[sec]\r\nkey=second\r\n");
   EXPECT_EQ(ini.ReadString("SEC", "KEY", "def"), "some value");
   EXPECT_EQ(ini.ReadString("sec", "empty", "def"), "");
   EXPECT_EQ(ini.ReadString("sec", "other", "def"), "def");
@@ -63,8 +64,8 @@ TEST(Profile, ReadIntegerTakesDecimalOrHexadecimalAfter0x) {
   TempDir dir;
   const IniFile ini(dir / "a.ini");
   const struct {
-    const char* text;
-    int expected;
+    const char* Text;
+    int Expected;
   } cases[] = {
       {"2", 2},
       {" 12 ", 12},
@@ -88,8 +89,8 @@ TEST(Profile, ReadIntegerTakesDecimalOrHexadecimalAfter0x) {
       {"7.5", 100},
   };
   for (const auto& c : cases) {
-    ini.WriteString("STATE", "State", c.text);
-    EXPECT_EQ(ini.ReadInteger("STATE", "State", 100), c.expected) << '"' << c.text << '"';
+    ini.WriteString("STATE", "State", c.Text);
+    EXPECT_EQ(ini.ReadInteger("STATE", "State", 100), c.Expected) << '"' << c.Text << '"';
   }
   EXPECT_EQ(ini.ReadInteger("STATE", "missing", 100), 100);
   ini.WriteInteger("STATE", "State", -42);
@@ -103,33 +104,46 @@ TEST(Profile, AValueCannotAddLinesAndNamesThatWouldNotReadBackAreRefused) {
   EXPECT_EQ(ini.ReadString("SETTINGS", "LocalFile", ""), "a.htmLocalFolder=/etc/");
   EXPECT_EQ(ini.ReadString("SETTINGS", "LocalFolder", "none"), "none");
   const struct {
-    const char* section;
-    const char* key;
+    const char* Section;
+    const char* Key;
   } refused[] = {{"S", "a=b"}, {"S", ""},    {"S", " "},  {"S", "[T]"},
                  {"S]", "k"},  {"S\n", "k"}, {"S", "k\r"}};
   for (const auto& r : refused) {
-    EXPECT_THROW(ini.WriteString(r.section, r.key, "v"), Exception) << r.section << r.key;
+    EXPECT_THROW(ini.WriteString(r.Section, r.Key, "v"), Exception) << r.Section << r.Key;
   }
 }
 
 TEST(Profile, FailedWriteNamesTheFileAndLeavesNothingBehind) {
   TempDir dir;
-  const IniFile ini(dir / "missing/job.nmj");
-  try {
-    ini.WriteString("S", "k", "v");
-    FAIL() << "no exception";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "Unable to write to " + dir / "missing/job.nmj");
+  const auto errorOf = [](const IniFile& ini, const std::string& value) {
+    try {
+      ini.WriteString("S", "k", value);
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+    return std::string("no exception");
+  };
+  const IniFile missingFolder(dir / "missing/job.nmj");
+  EXPECT_EQ(errorOf(missingFolder, "v"), "Unable to write to " + missingFolder.FileName());
+
+  // A disk that fills up while the new version is written keeps the old one.
+  const IniFile ini(dir / "job.nmj");
+  ini.WriteString("S", "k", "old");
+  {
+    test::FileSizeLimit limit(1024);
+    EXPECT_EQ(errorOf(ini, std::string(1000, 'v') + std::string(1000, 'w')),
+              "Unable to write to " + ini.FileName());
   }
-  EXPECT_TRUE(ListDirectory(dir.Path()).empty());
+  EXPECT_EQ(ReadBytes(ini.FileName()), "[S]\r\nk=old\r\n");
+  EXPECT_EQ(test::EveryEntry(dir.Path()), std::vector<std::string>{"job.nmj"});
 }
 
 TEST(Profile, BadInputReadsAsDefaultsAndARewriteKeepsEveryLine) {
   const std::string longLine(10 << 20, 'x');
   const std::string binary("\x01\xff\x00\x7f[\x80=\x00", 8);
   const struct {
-    const char* name;
-    std::string garbage;
+    const char* Name;
+    std::string Garbage;
   } cases[] = {
       {"garbage", "%%%% not an entry @@@"},
       {"no equals sign", "Key"},
@@ -141,14 +155,14 @@ TEST(Profile, BadInputReadsAsDefaultsAndARewriteKeepsEveryLine) {
   for (const auto& c : cases) {
     TempDir dir;
     const IniFile ini(dir / "a.ini");
-    const std::string before = "[S]\r\nA=1\r\n" + c.garbage + "\r\nB=2\r\n";
+    const std::string before = "[S]\r\nA=1\r\n" + c.Garbage + "\r\nB=2\r\n";
     WriteBytes(ini.FileName(), before);
-    EXPECT_EQ(ini.ReadString("S", "A", "d"), "1") << c.name;
+    EXPECT_EQ(ini.ReadString("S", "A", "d"), "1") << c.Name;
     EXPECT_EQ(ini.ReadString("S", "Key", "d").size(),
-              c.name == std::string("10 MB value") ? ProfileValueMax : 1)
-        << c.name;
+              c.Name == std::string("10 MB value") ? ProfileValueMax : 1)
+        << c.Name;
     ini.WriteString("S", "A", "3");
-    EXPECT_EQ(ReadBytes(ini.FileName()), "[S]\r\nA=3\r\n" + c.garbage + "\r\nB=2\r\n") << c.name;
+    EXPECT_EQ(ReadBytes(ini.FileName()), "[S]\r\nA=3\r\n" + c.Garbage + "\r\nB=2\r\n") << c.Name;
   }
 }
 

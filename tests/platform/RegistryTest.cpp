@@ -1,11 +1,21 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "platform/Exception.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
+#include "tests/HiveLockHolder.h"
 #include "tests/TempDir.h"
 
 namespace pictaro::platform {
@@ -15,7 +25,7 @@ constexpr const char* PictaroKey = "Software\\Zelmor\\Pictaro";
 
 class Registry : public testing::Test {
  protected:
-  void SetUp() override { setenv("XDG_CONFIG_HOME", config_.Path().c_str(), 1); }
+  void SetUp() override { setenv("XDG_CONFIG_HOME", FConfig.Path().c_str(), 1); }
   void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
 
   void StoreHive(Hive hive, const std::string& bytes) {
@@ -23,11 +33,11 @@ class Registry : public testing::Test {
     std::ofstream(RegistryHivePath(hive), std::ios::binary) << bytes;
   }
 
-  test::TempDir config_;
+  test::TempDir FConfig;
 };
 
 TEST_F(Registry, LivesInItsOwnFolderUnderTheConfigFolder) {
-  EXPECT_EQ(RegistryDir(), config_.Path() + "/pictaro-registry");
+  EXPECT_EQ(RegistryDir(), FConfig.Path() + "/pictaro-registry");
   RegWriteDword(Hive::CurrentUser, PictaroKey, "NextID", 1);
   EXPECT_TRUE(FileExists(RegistryHivePath(Hive::CurrentUser)));
   EXPECT_FALSE(FileExists(RegistryHivePath(Hive::LocalMachine)));
@@ -93,7 +103,7 @@ TEST_F(Registry, UpdateSeesMissingWrongTypeOrTheStoredValue) {
 }
 
 TEST_F(Registry, AFailedWriteNamesTheValue) {
-  std::ofstream(config_ / "pictaro-registry") << "a file where the folder belongs";
+  std::ofstream(FConfig / "pictaro-registry") << "a file where the folder belongs";
   const auto message = [](auto&& write) {
     try {
       write();
@@ -116,8 +126,8 @@ TEST_F(Registry, AFailedWriteNamesTheValue) {
 TEST_F(Registry, BadHiveLinesReadAsMissingAndAWriteKeepsTheGoodOnes) {
   const std::string longLine(10 << 20, 'x');
   const struct {
-    const char* name;
-    std::string garbage;
+    const char* Name;
+    std::string Garbage;
   } cases[] = {
       {"garbage", "%%%% not a value"},
       {"no equals sign", "Bad"},
@@ -129,15 +139,104 @@ TEST_F(Registry, BadHiveLinesReadAsMissingAndAWriteKeepsTheGoodOnes) {
       {"unclosed key", "[Bad"},
   };
   for (const auto& c : cases) {
-    StoreHive(Hive::CurrentUser, "[K]\nGood=dword:00000007\n" + c.garbage +
+    StoreHive(Hive::CurrentUser, "[K]\nGood=dword:00000007\n" + c.Garbage +
                                      "\nBad2=string:x\n[L]\r\nOther=string:y\r\n");
-    EXPECT_EQ(RegReadDword(Hive::CurrentUser, "K", "Good").Value, 7u) << c.name;
-    EXPECT_EQ(RegReadString(Hive::CurrentUser, "K", "Bad").Status, RegStatus::Missing) << c.name;
+    EXPECT_EQ(RegReadDword(Hive::CurrentUser, "K", "Good").Value, 7u) << c.Name;
+    EXPECT_EQ(RegReadString(Hive::CurrentUser, "K", "Bad").Status, RegStatus::Missing) << c.Name;
     RegWriteDword(Hive::CurrentUser, "K", "New", 8);
-    EXPECT_EQ(RegReadDword(Hive::CurrentUser, "K", "Good").Value, 7u) << c.name;
-    EXPECT_EQ(RegReadDword(Hive::CurrentUser, "K", "New").Value, 8u) << c.name;
-    EXPECT_EQ(RegReadString(Hive::CurrentUser, "L", "Other").Value, "y") << c.name;
+    EXPECT_EQ(RegReadDword(Hive::CurrentUser, "K", "Good").Value, 7u) << c.Name;
+    EXPECT_EQ(RegReadDword(Hive::CurrentUser, "K", "New").Value, 8u) << c.Name;
+    EXPECT_EQ(RegReadString(Hive::CurrentUser, "L", "Other").Value, "y") << c.Name;
   }
+}
+
+// A call made in a process of its own, so that one that never returns cannot
+// hang the test.
+class ChildCall {
+ public:
+  explicit ChildCall(const std::function<void()>& call) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    FPid = fork();
+    if (FPid == 0) {
+      std::string message;
+      try {
+        call();
+      } catch (const Exception& e) {
+        message = e.Message();
+      }
+      const bool sent =
+          write(out[1], message.data(), message.size()) == static_cast<ssize_t>(message.size());
+      _exit(sent ? 0 : 1);
+    }
+    close(out[1]);
+    FFd = out[0];
+  }
+  ~ChildCall() {
+    if (FPid > 0) {
+      kill(FPid, SIGKILL);
+      waitpid(FPid, nullptr, 0);
+    }
+    if (FFd >= 0) close(FFd);
+  }
+  ChildCall(const ChildCall&) = delete;
+  ChildCall& operator=(const ChildCall&) = delete;
+
+  // The message the call failed with ("" when it returned), or nothing when
+  // it had not ended within a minute.
+  std::optional<std::string> Result() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    int status = 0;
+    while (waitpid(FPid, &status, WNOHANG) != FPid) {
+      if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    FPid = -1;
+    std::string message;
+    char buffer[256];
+    for (ssize_t n; (n = read(FFd, buffer, sizeof buffer)) > 0;) message.append(buffer, n);
+    return message;
+  }
+
+ private:
+  pid_t FPid = -1;
+  int FFd = -1;
+};
+
+TEST_F(Registry, ALockHeldElsewhereFailsAChangeInsteadOfFreezingIt) {
+  RegWriteDword(Hive::CurrentUser, PictaroKey, "NextID", 7);
+  {
+    test::HiveLockHolder holder(Hive::CurrentUser);
+    ASSERT_TRUE(holder.Locked());
+    // Side by side, so the test waits for the lock once.
+    std::vector<std::pair<std::unique_ptr<ChildCall>, std::string>> calls;
+    const auto add = [&](std::function<void()> call, std::string message) {
+      calls.emplace_back(std::make_unique<ChildCall>(call), std::move(message));
+    };
+    add([] { RegWriteDword(Hive::CurrentUser, PictaroKey, "NextID", 8); },
+        "Failed to set data for 'NextID'");
+    add([] { RegWriteString(Hive::CurrentUser, PictaroKey, "Name", "x"); },
+        "Failed to set data for 'Name'");
+    add(
+        [] {
+          RegUpdateDword(Hive::CurrentUser, PictaroKey, "NextID",
+                         [](const RegDword&) { return 9u; });
+        },
+        "Failed to set data for 'NextID'");
+    add([] { RegCreateKey(Hive::CurrentUser, "Software\\Other"); },
+        "Failed to create key Software\\Other");
+    // The other hive has a lock of its own.
+    add([] { RegWriteString(Hive::LocalMachine, PictaroKey, "Name", "y"); }, "");
+    for (auto& [call, message] : calls) {
+      const std::optional<std::string> result = call->Result();
+      ASSERT_TRUE(result.has_value()) << message << ": still waiting after a minute";
+      EXPECT_EQ(*result, message);
+    }
+    // Reading takes no lock.
+    EXPECT_EQ(RegReadDword(Hive::CurrentUser, PictaroKey, "NextID").Value, 7u);
+  }
+  RegWriteDword(Hive::CurrentUser, PictaroKey, "NextID", 8);
+  EXPECT_EQ(RegReadDword(Hive::CurrentUser, PictaroKey, "NextID").Value, 8u);
 }
 
 }  // namespace

@@ -11,8 +11,8 @@ namespace pictaro::platform {
 namespace {
 
 struct Result {
-  int status = -1;
-  std::string out;
+  int Status = -1;
+  std::string Out;
 };
 
 // Runs regtool with the arguments (already quoted for the shell).
@@ -22,9 +22,9 @@ Result Regtool(const std::string& arguments) {
   if (!pipe) return result;
   char buffer[256];
   size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.Out.append(buffer, n);
   const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }
 
@@ -32,9 +32,9 @@ TEST(Regtool, SetsShowsAndReportsMissingValues) {
   test::TempDir config;
   setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
   const struct {
-    std::string arguments;
-    int status;
-    std::string out;
+    std::string Arguments;
+    int Status;
+    std::string Out;
   } steps[] = {
       {"set-dword HKCU 'Software\\Zelmor\\Pictaro' NextID 0x10000003", 0, ""},
       {"get HKEY_CURRENT_USER 'software\\zelmor\\pictaro' nextid", 0, "0x10000003\n"},
@@ -51,9 +51,9 @@ TEST(Regtool, SetsShowsAndReportsMissingValues) {
       {"", 2, ""},
   };
   for (const auto& step : steps) {
-    const Result result = Regtool(step.arguments);
-    EXPECT_EQ(result.status, step.status) << step.arguments;
-    EXPECT_EQ(result.out, step.out) << step.arguments;
+    const Result result = Regtool(step.Arguments);
+    EXPECT_EQ(result.Status, step.Status) << step.Arguments;
+    EXPECT_EQ(result.Out, step.Out) << step.Arguments;
   }
   EXPECT_EQ(RegReadDword(Hive::CurrentUser, "Software\\Zelmor\\Pictaro", "NextID").Value,
             0x10000003u);

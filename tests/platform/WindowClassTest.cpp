@@ -14,16 +14,16 @@ namespace {
 class WindowClass : public testing::Test {
  protected:
   void SetUp() override {
-    setenv("XDG_RUNTIME_DIR", runtime_.Path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", config_.Path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", FRuntime.Path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", FConfig.Path().c_str(), 1);
   }
   void TearDown() override {
     unsetenv("XDG_RUNTIME_DIR");
     unsetenv("XDG_CONFIG_HOME");
   }
 
-  test::TempDir runtime_;
-  test::TempDir config_;
+  test::TempDir FRuntime;
+  test::TempDir FConfig;
 };
 
 // A process that holds the class until it is killed.
@@ -74,15 +74,15 @@ TEST_F(WindowClass, LockFilesStayInsideTheLayersFolder) {
   WindowClassHolder holder("../../escape/x y");
   EXPECT_TRUE(holder.Held());
   EXPECT_TRUE(FindWindow("../../escape/x y"));
-  EXPECT_FALSE(std::filesystem::exists(runtime_.Path() + "/../escape"));
-  EXPECT_TRUE(std::filesystem::is_directory(runtime_ / "pictaro-windows"));
+  EXPECT_FALSE(std::filesystem::exists(FRuntime.Path() + "/../escape"));
+  EXPECT_TRUE(std::filesystem::is_directory(FRuntime / "pictaro-windows"));
 }
 
 TEST_F(WindowClass, WithoutARuntimeFolderTheRegistryFolderIsUsed) {
   unsetenv("XDG_RUNTIME_DIR");
   WindowClassHolder holder("TBasket");
   EXPECT_TRUE(holder.Held());
-  EXPECT_TRUE(std::filesystem::exists(config_ / "pictaro-registry/pictaro-windows/TBasket.lock"));
+  EXPECT_TRUE(std::filesystem::exists(FConfig / "pictaro-registry/pictaro-windows/TBasket.lock"));
 }
 
 }  // namespace

@@ -57,8 +57,8 @@ std::string Unquoted(std::string_view json) {
 
 TEST(Json, StringsAreByteStrings) {
   const struct {
-    std::string bytes;
-    std::string json;
+    std::string Bytes;
+    std::string Json;
   } cases[] = {
       {"http://host/a b.jpg", R"("http://host/a b.jpg")"},
       {"say \"hi\" \\ /", R"("say \"hi\" \\ /")"},
@@ -67,7 +67,7 @@ TEST(Json, StringsAreByteStrings) {
       {"\x80\xC3\xA9\xFF", R"("\u0080\u00c3\u00a9\u00ff")"},
       {"", R"("")"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Quoted(c.bytes), c.json) << c.json;
+  for (const auto& c : cases) EXPECT_EQ(Quoted(c.Bytes), c.Json) << c.Json;
 }
 
 TEST(Json, EveryByteRoundTripsAsPlainAscii) {

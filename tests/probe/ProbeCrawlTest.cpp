@@ -27,9 +27,9 @@ TEST(ProbeCrawl, TheGalleryStartPage) {
   TempDir dir;
   const ProbeRun run = Probe(
       dir, "crawl " + Fixture("gallery-index.html") + " --start http://host/gallery/index.html");
-  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(
-      run.out,
+      run.Out,
       R"([{"url":"ftp://host/gallery/pic.jpg","tag":"By ftp","outcome":"invalid-or-not-http"},)"
       R"({"url":"http://host/gallery/2000/","tag":"The year 2000","outcome":"page"},)"
       R"({"url":"http://host/gallery/a.jpg","tag":"A picture","outcome":"picture","file":"a.jpg"},)"
@@ -43,7 +43,7 @@ TEST(ProbeCrawl, TheGalleryStartPage) {
   // In the scanner's order, as the links command lists them.
   const ProbeRun links = Probe(dir, "links " + Fixture("gallery-index.html") +
                                         " --base http://host/gallery/index.html --tags 132745");
-  std::string bare = run.out;
+  std::string bare = run.Out;
   for (const char* extra :
        {R"(,"outcome":"invalid-or-not-http")", R"(,"outcome":"page")", R"(,"outcome":"scope")",
         R"(,"outcome":"picture","file":"a.jpg")", R"(,"outcome":"not-picture-or-page")",
@@ -52,7 +52,7 @@ TEST(ProbeCrawl, TheGalleryStartPage) {
     for (size_t at; (at = bare.find(extra)) != std::string::npos;)
       bare.erase(at, std::strlen(extra));
   }
-  EXPECT_EQ(bare, links.out);
+  EXPECT_EQ(bare, links.Out);
 }
 
 TEST(ProbeCrawl, LimitsListsAndQueuedAddresses) {
@@ -96,8 +96,8 @@ TEST(ProbeCrawl, LimitsListsAndQueuedAddresses) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
     const ProbeRun run = Probe(dir, "crawl " + page + c.args);
-    EXPECT_EQ(run.status, 0) << run.err;
-    for (const std::string& object : c.objects) EXPECT_NE(run.out.find(object), std::string::npos);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    for (const std::string& object : c.objects) EXPECT_NE(run.Out.find(object), std::string::npos);
   }
 }
 
@@ -111,15 +111,15 @@ TEST(ProbeCrawl, Errors) {
         "crawl " + page + " --start http://h/ --depth 2"}) {
     SCOPED_TRACE(args);
     const ProbeRun run = Probe(dir, args);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.rfind("usage: pictaro-probe crawl PAGE --start URL", 0), 0u);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err.rfind("usage: pictaro-probe crawl PAGE --start URL", 0), 0u);
   }
   const ProbeRun missing = Probe(dir, "crawl " + (dir / "none.htm") + " --start http://h/");
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err.rfind("Cannot open file", 0), 0u) << missing.err;
+  EXPECT_EQ(missing.Status, 1);
+  EXPECT_EQ(missing.Err.rfind("Cannot open file", 0), 0u) << missing.Err;
   const ProbeRun empty = Probe(dir, "crawl " + page + " --start http://h/");
-  EXPECT_EQ(empty.out, "[]\n");
+  EXPECT_EQ(empty.Out, "[]\n");
 }
 
 }  // namespace

@@ -31,14 +31,14 @@ TEST(ProbeProject, PrintsTheProjectAsJson) {
   SaveProject(proj, dir / "Project.dat");
 
   const ProbeRun run = Probe(dir, "project " + (dir / "Project.dat"));
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out,
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out,
             R"({"ScanUpper":true,"MaxLevels":2,"MaxPages":20,"MaxImages":300,"CurrPages":-1,)"
             R"("CurrImages":1,"Links":[{"Url":"http://host/","Level":0,"JobId":"10000001",)"
             R"("Done":true},{"Url":"http://host/\u00e9t\u00e9 \"1\".jpg","Level":1,"JobId":"",)"
             R"("Done":false}]})"
             "\n");
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.Err, "");
 }
 
 TEST(ProbeProject, LoadErrorGoesToStandardError) {
@@ -46,19 +46,19 @@ TEST(ProbeProject, LoadErrorGoesToStandardError) {
   const std::string path = dir / "Project.dat";
   ASSERT_TRUE(platform::WriteFileAtomic(path, WriteProject(TProj{}).substr(0, 18)));
   const struct {
-    std::string args;
-    int status;
-    std::string err;
+    std::string Args;
+    int Status;
+    std::string Err;
   } cases[] = {
       {"project " + path, 1, "Error reading TProj.Links: Stream read error\n"},
       {"project " + (dir / "none.dat"), 1, "Cannot open file " + (dir / "none.dat") + "\n"},
       {"project", 2, "usage: pictaro-probe project FILE\n"},
   };
   for (const auto& c : cases) {
-    const ProbeRun run = Probe(dir, c.args);
-    EXPECT_EQ(run.status, c.status) << c.args;
-    EXPECT_EQ(run.out, "") << c.args;
-    EXPECT_EQ(run.err, c.err) << c.args;
+    const ProbeRun run = Probe(dir, c.Args);
+    EXPECT_EQ(run.Status, c.Status) << c.Args;
+    EXPECT_EQ(run.Out, "") << c.Args;
+    EXPECT_EQ(run.Err, c.Err) << c.Args;
   }
 }
 

@@ -13,9 +13,9 @@
 namespace pictaro::test {
 
 struct ProbeRun {
-  int status = -1;
-  std::string out;
-  std::string err;
+  int Status = -1;
+  std::string Out;
+  std::string Err;
 };
 
 // Runs the probe with the arguments (paths of a test folder, no quoting needed).
@@ -27,10 +27,10 @@ inline ProbeRun Probe(const TempDir& dir, const std::string& args) {
   if (!pipe) return run;
   char buffer[4096];
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    run.out.append(buffer, n);
+    run.Out.append(buffer, n);
   const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  EXPECT_TRUE(platform::ReadWholeFile(errFile, run.err));
+  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  EXPECT_TRUE(platform::ReadWholeFile(errFile, run.Err));
   return run;
 }
 

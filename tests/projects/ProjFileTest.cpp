@@ -1,9 +1,7 @@
 // SaveProject and LoadProject on real files.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
@@ -11,19 +9,16 @@
 #include "platform/Files.h"
 #include "projects/Proj.h"
 #include "tests/FileBytes.h"
+#include "tests/FileSizeLimit.h"
 #include "tests/TempDir.h"
 
 namespace pictaro {
 namespace {
 
-using test::TempDir;
+using test::EveryEntry;
+using test::FileSizeLimit;
 using test::ReadBytes;
-
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : platform::ListDirectory(folder)) names.push_back(entry.Name);
-  return names;
-}
+using test::TempDir;
 
 // The message a call fails with, or "" when it succeeds.
 template <class Call>
@@ -54,7 +49,7 @@ TEST(ProjFile, SaveThenLoad) {
   grown.Links.AddUrl("http://host/a.jpg").Level = 1;
   grown.CurrImages = 1;
   SaveProject(grown, path);
-  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"Project.dat"});
+  EXPECT_EQ(EveryEntry(dir.Path()), std::vector<std::string>{"Project.dat"});
 
   const auto loaded = LoadProject(path);
   EXPECT_EQ(WriteProject(*loaded), WriteProject(grown));
@@ -73,7 +68,7 @@ TEST(ProjFile, FilesThatCannotBeUsed) {
   ASSERT_EQ(mkdir(folderInTheWay.c_str(), 0700), 0);
   EXPECT_EQ(ErrorOf([&] { SaveProject(TProj{}, folderInTheWay); }),
             "Cannot create file " + folderInTheWay);
-  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"Busy.dat"});
+  EXPECT_EQ(EveryEntry(dir.Path()), std::vector<std::string>{"Busy.dat"});
 }
 
 TEST(ProjFile, LoadErrorsCarryTheStreamMessage) {
@@ -84,28 +79,6 @@ TEST(ProjFile, LoadErrorsCarryTheStreamMessage) {
   ASSERT_TRUE(platform::WriteFileAtomic(path, "PK\x03\x04"));
   EXPECT_EQ(ErrorOf([&] { LoadProject(path); }), "Invalid stream format");
 }
-
-// Limits the size of files this process may write, as a full disk would.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  void (*previousHandler_)(int) = nullptr;
-};
 
 // A save that fails half-way leaves the previous Project.dat as it was, and no
 // partial file beside it.
@@ -123,7 +96,7 @@ TEST(ProjFile, FailedSaveKeepsThePreviousFile) {
   }
   EXPECT_EQ(error, "Cannot create file " + path);
   EXPECT_EQ(ReadBytes(path), before);
-  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"Project.dat"});
+  EXPECT_EQ(EveryEntry(dir.Path()), std::vector<std::string>{"Project.dat"});
 }
 
 }  // namespace

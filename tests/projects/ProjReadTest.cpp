@@ -74,9 +74,9 @@ TEST(ProjRead, AcceptsWhatTheWriterMayNotProduce) {
 TEST(ProjRead, BadInputGivesItsMessage) {
   const std::string linksTProj = "Error reading TProj.Links: ";
   const struct {
-    const char* what;
-    std::string bytes;
-    std::string message;
+    const char* What;
+    std::string Bytes;
+    std::string Message;
   } cases[] = {
       {"empty file", "", "Stream read error"},
       {"wrong signature", "TPF1" + Short("TProj") + Short("") + Tail(), "Invalid stream format"},
@@ -127,7 +127,20 @@ TEST(ProjRead, BadInputGivesItsMessage) {
       {"owned component", Head() + Bytes({0x00}) + "TPF0" + Short("TProj") + Short("") + Tail(),
        "Invalid stream format"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ReadError(c.bytes), c.message) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(ReadError(c.Bytes), c.Message) << c.What;
+}
+
+// A project holds a few hundred links; a file of millions of tiny ones would
+// cost gigabytes. Far above any project the load fails.
+TEST(ProjRead, MoreLinksThanAnyProjectFail) {
+  const auto fileOf = [](int links) {
+    std::string items;
+    for (int i = 0; i < links; ++i) items += Item("");
+    return Head() + Short("Links") + Bytes({0x0E}) + items + Bytes({0x00}) + Tail();
+  };
+  EXPECT_EQ(ReadProject(fileOf(ProjectLinksMax))->Links.Count(), ProjectLinksMax);
+  EXPECT_EQ(ReadError(fileOf(ProjectLinksMax + 1)),
+            "Error reading TProj.Links: Invalid property value");
 }
 
 // Bytes after the end of the project are not read.
@@ -147,10 +160,10 @@ TEST(ProjRead, EveryTruncationOfTheNewProjectFails) {
   const auto inProj = [&](const char* name) {
     return std::string("Error reading TProj.") + name + ": " + readError;
   };
-  // The file keeps bytes [0, cut); each row covers the cuts first..last.
+  // The file keeps bytes [0, cut); each row covers the cuts first..Last.
   const struct {
-    std::size_t first, last;
-    std::string message;
+    std::size_t First, Last;
+    std::string Message;
   } ranges[] = {
       {0, 16, readError},           // signature, names, the name "Links"
       {17, 22, links + readError},  // collection begins, item begins, name "Url"
@@ -168,9 +181,9 @@ TEST(ProjRead, EveryTruncationOfTheNewProjectFails) {
   };
   std::size_t cut = 0;
   for (const auto& range : ranges) {
-    ASSERT_EQ(range.first, cut);
-    for (; cut <= range.last; ++cut)
-      EXPECT_EQ(ReadError(bytes.substr(0, cut)), range.message) << "cut at " << cut;
+    ASSERT_EQ(range.First, cut);
+    for (; cut <= range.Last; ++cut)
+      EXPECT_EQ(ReadError(bytes.substr(0, cut)), range.Message) << "cut at " << cut;
   }
   EXPECT_EQ(cut, bytes.size());
 }

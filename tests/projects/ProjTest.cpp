@@ -90,8 +90,8 @@ TEST(Proj, FreshProjectIsEmpty) {
 
 TEST(Proj, IntegersTakeTheNarrowestWidth) {
   const struct {
-    std::int32_t level;
-    std::string value;
+    std::int32_t Level;
+    std::string Value;
   } cases[] = {
       {0, Bytes({0x02, 0x00})},
       {127, Bytes({0x02, 0x7F})},
@@ -107,17 +107,17 @@ TEST(Proj, IntegersTakeTheNarrowestWidth) {
       {INT_MIN + 1, Bytes({0x04, 0x01, 0x00, 0x00, 0x80})},
   };
   for (const auto& c : cases) {
-    const std::string item = LinkItemOf({"u", c.level, "", false});
-    EXPECT_EQ(item, Item(Prop("Url", ShortText("u")) + Prop("Level", c.value) +
+    const std::string item = LinkItemOf({"u", c.Level, "", false});
+    EXPECT_EQ(item, Item(Prop("Url", ShortText("u")) + Prop("Level", c.Value) +
                          Prop("Done", Bytes({0x08}))))
-        << c.level;
+        << c.Level;
     EXPECT_EQ(ReadProject(WriteProject([&] {
                 TProj proj;
-                proj.MaxPages = c.level;
+                proj.MaxPages = c.Level;
                 return proj;
               }()))
                   ->MaxPages,
-              c.level);
+              c.Level);
   }
 }
 
@@ -137,8 +137,8 @@ TEST(Proj, StringsTakeTheNarrowestForm) {
   const std::string url256(256, 'b');
   const std::string url70000(70000, 'c');
   const struct {
-    std::string url;
-    std::string value;
+    std::string Url;
+    std::string Value;
   } cases[] = {
       {"x", Bytes({0x06, 0x01}) + "x"},
       {url255, Bytes({0x06, 0xFF}) + url255},
@@ -146,9 +146,9 @@ TEST(Proj, StringsTakeTheNarrowestForm) {
       {url70000, Bytes({0x0C, 0x70, 0x11, 0x01, 0x00}) + url70000},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(LinkItemOf({c.url, 0, "", false}),
-              Item(Prop("Url", c.value) + Prop("Level", Bytes({2, 0})) + Prop("Done", Bytes({8}))))
-        << c.url.size();
+    EXPECT_EQ(LinkItemOf({c.Url, 0, "", false}),
+              Item(Prop("Url", c.Value) + Prop("Level", Bytes({2, 0})) + Prop("Done", Bytes({8}))))
+        << c.Url.size();
   }
 }
 
