@@ -18,6 +18,7 @@
 
 #include "ads/AdImage.h"
 #include "tests/GuiAnswers.h"
+#include "tests/QtApp.h"
 #include "tests/TempDir.h"
 #include "tests/ads/AdvertRecorder.h"
 
@@ -36,41 +37,11 @@ using Calls = std::vector<std::string>;
 using enum TAdImageSize;
 using enum TAdOption;
 
-class QtEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    FApp = std::make_unique<QApplication>(FArgc, FArgv);
-  }
-  void TearDown() override { FApp.reset(); }
-
- private:
-  int FArgc = 1;
-  char FName[8] = "tests";
-  char* FArgv[2] = {FName, nullptr};
-  std::unique_ptr<QApplication> FApp;
-};
 const testing::Environment* const qtEnvironment =
-    testing::AddGlobalTestEnvironment(new QtEnvironment);
+    testing::AddGlobalTestEnvironment(new test::QtAppEnvironment<QApplication>);
 
-bool ProcessUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    QEventLoop loop;
-    QTimer::singleShot(5ms, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return true;
-}
-
-// Runs everything queued for the main thread so far.
-void ProcessQueued() {
-  bool reached = false;
-  QMetaObject::invokeMethod(
-      qApp, [&reached] { reached = true; }, Qt::QueuedConnection);
-  ASSERT_TRUE(ProcessUntil([&] { return reached; }));
-}
+using test::ProcessQueued;
+using test::ProcessUntil;
 
 bool OnMainThread() { return QThread::currentThread() == qApp->thread(); }
 

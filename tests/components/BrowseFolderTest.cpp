@@ -21,6 +21,7 @@
 #include "platform/gui/BrowseDialog.h"
 #include "tests/FileBytes.h"
 #include "tests/GuiAnswers.h"
+#include "tests/QtApp.h"
 #include "tests/TempDir.h"
 
 namespace pictaro {
@@ -29,49 +30,20 @@ namespace {
 using gui::TBrowseDialog;
 using test::TempDir;
 
-class GuiEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    FApp = std::make_unique<QApplication>(FArgc, FArgv);
-  }
-  void TearDown() override { FApp.reset(); }
-
- private:
-  int FArgc = 1;
-  char FName[8] = "tests";
-  char* FArgv[2] = {FName, nullptr};
-  std::unique_ptr<QApplication> FApp;
-};
 const testing::Environment* const guiEnvironment =
-    testing::AddGlobalTestEnvironment(new GuiEnvironment);
+    testing::AddGlobalTestEnvironment(new test::QtAppEnvironment<QApplication>);
+
+using test::ProcessEvents;
+using test::ProcessUntil;
 
 std::string Bytes(const QString& text) { return text.toUtf8().toStdString(); }
 
-// Runs the event loop for a while (the folder tree fills in the background).
-void ProcessEvents(std::chrono::milliseconds time = std::chrono::milliseconds(20)) {
-  QEventLoop loop;
-  QTimer::singleShot(time, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-// Runs the event loop until done() holds; false when it still does not after
-// a few seconds.
-bool ProcessUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    ProcessEvents();
-  }
-  return true;
-}
-
-// Saves the widget as PICTARO_SCREENSHOTS/name.png when that variable is set.
+// Saves the widget once the folder tree, which fills in the background, has
+// settled.
 void Screenshot(QWidget& widget, const std::string& name) {
-  const char* folder = std::getenv("PICTARO_SCREENSHOTS");
-  if (!folder) return;
+  if (!std::getenv("PICTARO_SCREENSHOTS")) return;
   ProcessEvents(std::chrono::milliseconds(500));
-  widget.grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
+  test::Screenshot(widget, name);
 }
 
 // Each test drives the dialog from the moment it opens, as a user would; a

@@ -17,6 +17,7 @@
 #include "components/DirWatch.h"
 #include "tests/FileBytes.h"
 #include "tests/GuiAnswers.h"
+#include "tests/QtApp.h"
 #include "tests/TempDir.h"
 
 namespace pictaro {
@@ -26,40 +27,11 @@ using test::TempDir;
 using test::WriteBytes;
 using namespace std::chrono_literals;
 
-class QtEnvironment : public testing::Environment {
- public:
-  void SetUp() override { FApp = std::make_unique<QCoreApplication>(FArgc, FArgv); }
-  void TearDown() override { FApp.reset(); }
-
- private:
-  int FArgc = 1;
-  char FName[8] = "tests";
-  char* FArgv[2] = {FName, nullptr};
-  std::unique_ptr<QCoreApplication> FApp;
-};
 const testing::Environment* const QtApplication =
-    testing::AddGlobalTestEnvironment(new QtEnvironment);
+    testing::AddGlobalTestEnvironment(new test::QtAppEnvironment<QCoreApplication>);
 
-// Runs the event loop until done() holds or the deadline passes.
-bool ProcessUntil(const std::function<bool()>& done,
-                  std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    QEventLoop loop;
-    QTimer::singleShot(5ms, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return true;
-}
-
-// Runs everything queued for the main thread so far.
-void ProcessQueued() {
-  bool reached = false;
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
-  ASSERT_TRUE(ProcessUntil([&] { return reached; }));
-}
+using test::ProcessQueued;
+using test::ProcessUntil;
 
 size_t CountEntries(const char* folder) {
   size_t count = 0;

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,29 +11,13 @@
 #include "platform/ClipFormats.h"
 #include "platform/Ole.h"
 #include "platform/gui/Application.h"
+#include "tests/QtApp.h"
 
 namespace pictaro::test {
 
-class DropTestApp : public testing::Environment {
- public:
-  void SetUp() override { FApp = std::make_unique<gui::TApplication>(FArgc, FArgv); }
-  void TearDown() override { FApp.reset(); }
-
- private:
-  int FArgc = 1;
-  char FName[8] = "tests";
-  char* FArgv[2] = {FName, nullptr};
-  std::unique_ptr<gui::TApplication> FApp;
-};
-
 // One application for the whole test program, whichever files it is made of.
 inline const testing::Environment* const DropTestAppEnvironment =
-    testing::AddGlobalTestEnvironment(new DropTestApp);
-
-// Runs every call and event queued so far, and those they queue in turn.
-inline void ProcessQueued() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
+    testing::AddGlobalTestEnvironment(new QtAppEnvironment<gui::TApplication>);
 
 // A data object with fixed formats, some of which may fail to deliver; it
 // counts what it is asked for.

@@ -54,6 +54,9 @@ std::set<std::string> PicturesIn(const std::string& folder) {
 TEST(SampleProject, TheSampleCommandGrabsTheSamplePicturesFromTheLocalSite) {
   morvane::test::Morvane nm;  // its own registry and runtime folder for this process
   nm.Start({"--rescan-seconds", "1"});
+  // Running before the window opens, whose start-up asks otherwise.
+  ASSERT_TRUE(
+      morvane::test::Morvane::WaitFor([] { return GetNMStatus() == TNMStatus::nmRunning; }));
   LocalWebSite site;
   test::TempDir program;
   std::filesystem::copy_file(PICTARO_ADVERT, program / "advert.dll");
@@ -63,13 +66,12 @@ TEST(SampleProject, TheSampleCommandGrabsTheSamplePicturesFromTheLocalSite) {
   TProjDialog dialog(&form, form.State(), form.Jobs());
   form.SetForms({nullptr, nullptr, &dialog, nullptr});
   form.SetWebSite(site.Address());
-  ASSERT_TRUE(
-      morvane::test::Morvane::WaitFor([] { return GetNMStatus() == TNMStatus::nmRunning; }));
 
   test::WhenModalShown([&](QWidget*) { QTest::mouseClick(dialog.OKBtn, Qt::LeftButton); });
   form.Sampleproject1Click();
   ASSERT_EQ(dialog.result(), QDialog::Accepted) << testing::PrintToString(answers.Errors);
-  EXPECT_TRUE(answers.Asked.empty());  // the download manager runs: nothing offered
+  // The download manager runs: nothing offered.
+  EXPECT_TRUE(answers.Asked.empty()) << testing::PrintToString(answers.Asked);
 
   test::CrawlWatch watch;
   const auto deadline = std::chrono::steady_clock::now() + 240s;

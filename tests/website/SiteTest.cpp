@@ -17,26 +17,13 @@
 
 #include "html/HtmlPars.h"
 #include "outside/website/GifWriter.h"
+#include "tests/QtApp.h"
 
 namespace website {
 namespace {
 
-class GuiEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    FApp = std::make_unique<QGuiApplication>(FArgc, FArgv);
-  }
-  void TearDown() override { FApp.reset(); }
-
- private:
-  int FArgc = 1;
-  char FName[8] = "tests";
-  char* FArgv[2] = {FName, nullptr};
-  std::unique_ptr<QGuiApplication> FApp;
-};
 const testing::Environment* const guiEnvironment =
-    testing::AddGlobalTestEnvironment(new GuiEnvironment);
+    testing::AddGlobalTestEnvironment(new pictaro::test::QtAppEnvironment<QGuiApplication>);
 
 // Decodes the GIF with the drawing library's own reader and compares every pixel.
 void ExpectReadsBack(const IndexedPicture& picture, const std::string& name) {

@@ -14,6 +14,7 @@
 #include "platform/Ole.h"
 #include "platform/gui/DragDrop.h"
 #include "platform/gui/MimeDataObject.h"
+#include "tests/QtApp.h"
 #include "tests/components/DropHelper.h"
 
 namespace pictaro::gui {
@@ -22,19 +23,8 @@ namespace {
 using namespace platform;
 using Strings = std::vector<std::string>;
 
-class QtEnvironment : public testing::Environment {
- public:
-  void SetUp() override { FApp = std::make_unique<QApplication>(FArgc, FArgv); }
-  void TearDown() override { FApp.reset(); }
-
- private:
-  int FArgc = 1;
-  char FName[8] = "tests";
-  char* FArgv[2] = {FName, nullptr};
-  std::unique_ptr<QApplication> FApp;
-};
 const testing::Environment* const qtEnvironment =
-    testing::AddGlobalTestEnvironment(new QtEnvironment);
+    testing::AddGlobalTestEnvironment(new test::QtAppEnvironment<QApplication>);
 
 // Records each call; answers with Answer when set, else leaves the effect.
 class RecordingTarget : public IDropTarget {
