@@ -19,6 +19,7 @@
 #include "bench/TimesReporter.h"
 #include "crawl/Crawl.h"
 #include "platform/Files.h"
+#include "tests/crawl/HeadlessView.h"
 
 namespace {
 
@@ -29,25 +30,6 @@ std::string CorpusDir() {
   const char* dir = std::getenv("PICTARO_BENCH_HTML_DIR");
   return dir != nullptr ? dir : "/usr/share/doc/python3/html";
 }
-
-class NullView : public TMainView {
- public:
-  void SetIndexPaneWidth(int) override {}
-  void Navigate(TPane, const std::string&) override {}
-  void RefreshIndex() override {}
-  void SetStatusText(int, const std::string&) override {}
-  void WatchFolder(const std::string&) override {}
-  void StopWatching() override {}
-  std::unique_ptr<TUpdateGuard> Busy() override { return std::make_unique<TUpdateGuard>(); }
-  std::unique_ptr<TUpdateGuard> BeginListUpdate() override {
-    return std::make_unique<TUpdateGuard>();
-  }
-  void ReportError(const std::string&) override {}
-  void EntriesCleared() override {}
-  void EntryAdded(int) override {}
-  void EntryRemoved(int) override {}
-  void EntryChanged(int) override {}
-};
 
 class CountingJobs : public TJobQueue {
  public:
@@ -67,7 +49,7 @@ struct Page {
 // A program folder with one project, and the corpus pages in its Temp folder.
 struct Setup {
   std::string Folder;
-  NullView View;
+  test::HeadlessView View;
   TMainState State{View, Folder, "pictaro"};
   CountingJobs Jobs;
   TCrawl Crawl{State, View, Jobs};

@@ -64,13 +64,8 @@ for level, ids in enumerate(pages):
         with open(f"{site}/{path(level, page)}", "w") as f:
             f.write("\n".join(body))
 EOF
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >/dev/null 2>&1 &
-server=$!
-for _ in $(seq 1 100); do
-  python3 -c "import socket; socket.create_connection(('127.0.0.1',$port)).close()" 2>/dev/null && break
-  sleep 0.1
-done
+source "$root/bench/serve.sh"
+serve_folder "$work/site"
 start="http://127.0.0.1:$port/index.html"
 img_ext="gif,jpg,jpeg,png,bmp,tif,tiff,pcx"
 

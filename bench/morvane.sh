@@ -31,13 +31,8 @@ for i in $(seq 1 99); do
     echo "</body></html>"
   } >"$work/site/pages/page$i.htm"
 done
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >/dev/null 2>&1 &
-server=$!
-for _ in $(seq 1 100); do
-  python3 -c "import socket; socket.create_connection(('127.0.0.1',$port)).close()" 2>/dev/null && break
-  sleep 0.1
-done
+source "$root/bench/serve.sh"
+serve_folder "$work/site"
 base="http://127.0.0.1:$port"
 {
   for i in $(seq 1 300); do echo "$base/pics/p$i.jpg"; done

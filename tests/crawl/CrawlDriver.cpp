@@ -23,34 +23,14 @@
 
 #include "crawl/Crawl.h"
 #include "shell/core/NewProject.h"
+#include "tests/crawl/HeadlessView.h"
 #include "tests/crawl/Settled.h"
 
 namespace {
 
 using namespace pictaro;
 
-class HeadlessView : public TMainView {
- public:
-  void SetIndexPaneWidth(int) override {}
-  void Navigate(TPane, const std::string&) override {}
-  void RefreshIndex() override {}
-  void SetStatusText(int, const std::string&) override {}
-  void WatchFolder(const std::string&) override {}
-  void StopWatching() override {}
-  std::unique_ptr<TUpdateGuard> Busy() override { return std::make_unique<TUpdateGuard>(); }
-  std::unique_ptr<TUpdateGuard> BeginListUpdate() override {
-    return std::make_unique<TUpdateGuard>();
-  }
-  void ReportError(const std::string& message) override { ShowError(message); }
-  void EntriesCleared() override {}
-  void EntryAdded(int) override {}
-  void EntryRemoved(int) override {}
-  void EntryChanged(int) override {}
-
-  static void ShowError(const std::string& message) {
-    std::fprintf(stderr, "error: %s\n", message.c_str());
-  }
-};
+using test::HeadlessView;
 
 // The download manager's queue, killing the process after a given submission:
 // the moment between a job's submission and the save of Project.dat.
