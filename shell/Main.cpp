@@ -198,11 +198,10 @@ void TMainForm::Timer1Timer() {
 // Each active project's entry shows how far it has come. Only a look: without a
 // download manager to ask there is nothing to show, and nothing to report.
 void TMainForm::ShowProgress() {
-  std::string stateDir;
   try {
-    stateDir = GetStateDir();
+    GetStateDir();
   } catch (const Exception&) {
-    return;
+    return;  // no download manager installed
   }
   FProgress.Refresh(FState.Projects(), [](const std::string& jobId) { return GetJobState(jobId); });
   for (int i = 0; i < ListView1->count(); ++i) {
