@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
+#include <string_view>
 
 #include "platform/Files.h"
 #include "platform/Trash.h"
@@ -48,14 +48,30 @@ class Trash : public testing::Test {
 
 std::string Uid() { return std::to_string(geteuid()); }
 
+// Whether text is a deletion date: YYYY-MM-DDThh:mm:ss.
+bool IsDeletionDate(std::string_view text) {
+  constexpr std::string_view shape = "dddd-dd-ddTdd:dd:dd";
+  if (text.size() != shape.size()) return false;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (shape[i] == 'd' ? !digit : text[i] != shape[i]) return false;
+  }
+  return true;
+}
+
 // The info file's Path line, checked for its date line on the way.
 std::string RecordedPath(const std::string& infoFile) {
   const std::string text = ReadBytes(infoFile);
-  std::smatch match;
-  static const std::regex info(
-      "\\[Trash Info\\]\nPath=([^\n]*)\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n");
-  if (!std::regex_match(text, match, info)) return "malformed: " + text;
-  return match[1];
+  const std::string head = "[Trash Info]\nPath=";
+  const size_t pathEnd = text.find('\n', head.size());
+  const std::string dateKey = "DeletionDate=";
+  const bool wellFormed =
+      text.starts_with(head) && pathEnd != std::string::npos &&
+      text.compare(pathEnd + 1, dateKey.size(), dateKey) == 0 && text.back() == '\n' &&
+      IsDeletionDate(std::string_view(text).substr(pathEnd + 1 + dateKey.size(),
+                                                   text.size() - pathEnd - 2 - dateKey.size()));
+  if (!wellFormed) return "malformed: " + text;
+  return text.substr(head.size(), pathEnd - head.size());
 }
 
 TEST_F(Trash, FileAndFolderGoToTheHomeTrashWithTheirInfo) {
