@@ -146,8 +146,10 @@ void TUrl::Parse(std::string_view s) {
 
   // A scheme prefix, in any case, is taken off.
   for (const SchemeInfo& info : Schemes) {
-    if (info.Scheme == TUrlScheme::usNone || !StartsWithAnyCase(r, info.UrlPrefix)) continue;
-    if (info.Scheme == TUrlScheme::usHttps && !FKnowsHttps) continue;
+    if (info.Scheme == TUrlScheme::usNone || (info.Scheme == TUrlScheme::usHttps && !FKnowsHttps) ||
+        !StartsWithAnyCase(r, info.UrlPrefix)) {
+      continue;
+    }
     FScheme = info.Scheme;
     r.remove_prefix(info.UrlPrefix.size());
     break;
