@@ -2,10 +2,11 @@
 // (the python3-doc package; another folder with PICTARO_BENCH_HTML_DIR), scanned
 // with the crawl's settings, against an HTML5 parser (gumbo) building its tree
 // and collecting the same attributes, and against a bare memchr pass for "<"
-// (the limit). Then the link list's growth (10k against 100k distinct links,
-// n log n keeps the ratio near 12.5) and hostile pages of the sizes the crawl
-// may meet, scanned with every tag kind. Prints the tables, then MB/s and the
-// ratios, measured again with the contenders in turn.
+// (the limit), and against itself following responsive pictures (srcset,
+// data-src, data-srcset: the ModernWeb option). Then the link list's growth (10k against 100k
+// distinct links, n log n keeps the ratio near 12.5) and hostile pages of the sizes the crawl may
+// meet, scanned with every tag kind. Prints the tables, then MB/s and the ratios, measured again
+// with the contenders in turn.
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
 
@@ -144,10 +145,27 @@ THtmlParser& CrawlParser() {
   return parser;
 }
 
+// The crawl's scanner with https links and responsive pictures followed.
+THtmlParser& ModernWebParser() {
+  static THtmlParser parser;
+  parser.SetParseTags(TParsableTagSet::FromNumber(132745));
+  parser.SetResponsivePictures(true);
+  return parser;
+}
+
 void BM_Scanner(benchmark::State& state) {
   if (!CheckCorpus(state)) return;
   std::size_t links = 0;
   for (auto _ : state) links += ScannerPass(CrawlParser());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * CorpusBytes()));
+  state.counters["links/page"] =
+      static_cast<double>(links) / static_cast<double>(state.iterations() * Corpus().size());
+}
+
+void BM_ScannerModernWeb(benchmark::State& state) {
+  if (!CheckCorpus(state)) return;
+  std::size_t links = 0;
+  for (auto _ : state) links += ScannerPass(ModernWebParser());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * CorpusBytes()));
   state.counters["links/page"] =
       static_cast<double>(links) / static_cast<double>(state.iterations() * Corpus().size());
@@ -255,6 +273,7 @@ void BM_Hostile(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Scanner)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_ScannerModernWeb)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_Gumbo)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_Memchr)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_DistinctLinks)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->MinTime(1);
@@ -291,6 +310,13 @@ void PrintRatios() {
                 megabytes / corpus[1], megabytes / corpus[2]);
     std::printf("scanner / gumbo: %.1fx (goal at least 5x)\n", corpus[1] / corpus[0]);
     std::printf("memchr / scanner: %.1fx (aim: within 10x)\n", corpus[0] / corpus[2]);
+    const auto modern = BestSeconds(
+        5, [] { return ScannerPass(CrawlParser()); },
+        [] { return ScannerPass(ModernWebParser()); });
+    std::printf(
+        "responsive pictures off %.0f MB/s, on %.0f MB/s (best of 5, in turn): on / off %.2f "
+        "(goal at least 0.90)\n",
+        megabytes / modern[0], megabytes / modern[1], modern[0] / modern[1]);
   }
   const std::string small = DistinctLinksPage(10'000);
   const std::string large = DistinctLinksPage(100'000);

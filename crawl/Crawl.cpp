@@ -109,10 +109,10 @@ void TCrawl::ProcessPageOf(TProjectEntry& entry, const std::string& fileName) {
   const int level = ChildLevel(parent.Level);
 
   // The page's links, each held against the project's limits and scope.
-  SetUpCrawlParser(HtmlParser1, parentUrl);
+  SetUpCrawlParser(HtmlParser1, parentUrl, FState.ModernWeb());
   HtmlParser1.LoadFromFile(FState.TempDir() + fileName);
   TPageFilter filter(proj, proj.Links.Items(0).Url, parent.Level, FState.ImgExt(), FState.PageExt(),
-                     FUrl);
+                     FUrl, FState.ModernWeb());
   std::vector<TNMJob> jobs;
   std::vector<TJournalEntry> added;
   for (int i = 0; i < HtmlParser1.LinkCount(); ++i) {

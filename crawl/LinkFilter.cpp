@@ -77,7 +77,8 @@ std::string_view OutcomeName(TLinkOutcome outcome) {
 }
 
 TPageFilter::TPageFilter(TProj& proj, std::string_view startUrl, int parentLevel,
-                         std::string_view imgExt, std::string_view pageExt, TUrl& url)
+                         std::string_view imgExt, std::string_view pageExt, TUrl& url,
+                         bool followHttps)
     : FProj(proj),
       FUrl(url),
       FParentLevel(parentLevel),
@@ -85,6 +86,7 @@ TPageFilter::TPageFilter(TProj& proj, std::string_view startUrl, int parentLevel
       FPageList(Framed(pageExt)),
       FCurrPages(proj.CurrPages),
       FCurrImages(proj.CurrImages) {
+  FUrl.SetKnowsHttps(followHttps);
   FUrl.Parse(startUrl);
   FStartScope = FUrl.Compose("SHPD", true);
 }
@@ -105,9 +107,10 @@ TLinkVerdict TPageFilter::Filter(const std::string& link, std::string_view tag) 
 }
 
 TLinkOutcome TPageFilter::Classify(const std::string& link, std::string_view tag, bool& isImage) {
-  // 1. A valid http address.
+  // 1. A valid http address; https is only ever parsed when it is followed.
   FUrl.Parse(link);
-  if (!FUrl.IsValid() || FUrl.Scheme() != TUrlScheme::usHttp) {
+  if (!FUrl.IsValid() ||
+      (FUrl.Scheme() != TUrlScheme::usHttp && FUrl.Scheme() != TUrlScheme::usHttps)) {
     return TLinkOutcome::loInvalidOrNotHttp;
   }
   // 2. The extension of its file name, upper case, without the dot.
@@ -144,9 +147,10 @@ bool TPageFilter::IsQueued(const std::string& link) {
   return FProj.Links.FindUrl(link) != nullptr || FAdded.count(link) != 0;
 }
 
-void SetUpCrawlParser(THtmlParser& parser, std::string_view pageUrl) {
+void SetUpCrawlParser(THtmlParser& parser, std::string_view pageUrl, bool responsivePictures) {
   parser.SetParseTags(TParsableTagSet::FromNumber(CrawlParseTags));
   parser.SetAbsoluteLinks(true);
+  parser.SetResponsivePictures(responsivePictures);
   parser.SetBaseUrl(pageUrl);
 }
 

@@ -1,7 +1,7 @@
 // Which links of a delivered page become new jobs of its project: every valid
-// http link is classed as a picture or a page and held against the project's
-// limits and scope, in one fixed order of tests. The outcome of each link is a
-// value, so the crawl, pictaro-probe and the tests see the same decision.
+// http link (and https link, when the crawl follows them) is classed as a picture or a page and
+// held against the project's limits and scope, in one fixed order of tests. The outcome of each
+// link is a value, so the crawl, pictaro-probe and the tests see the same decision.
 #pragma once
 
 #include <string>
@@ -20,7 +20,7 @@ inline constexpr std::uint32_t CrawlParseTags = 132745;
 enum class TLinkOutcome {
   loPicture,           // a new picture job
   loPage,              // a new page job
-  loInvalidOrNotHttp,  // not a valid http address
+  loInvalidOrNotHttp,  // not a valid http (or followed https) address
   loNotPictureOrPage,  // neither extension list nor an IMG tag
   loPictureLimit,      // the project has all the pictures it may queue
   loLevelLimit,        // the page that links it is at the deepest level followed
@@ -55,9 +55,12 @@ class TPageFilter {
   // startUrl: the project's start page, whose scope the pages must stay in;
   // parentLevel: the level of the page the links come from; imgExt, pageExt:
   // upper-case extension lists, comma-separated, without dots. url is the
-  // crawl's scratch address, left holding the last link filtered.
+  // crawl's scratch address, left holding the last link filtered. With
+  // followHttps, https links count as http links do; the scheme is part of the
+  // scope, so pages stay on the start page's scheme while pictures come over
+  // either.
   TPageFilter(TProj& proj, std::string_view startUrl, int parentLevel, std::string_view imgExt,
-              std::string_view pageExt, TUrl& url);
+              std::string_view pageExt, TUrl& url, bool followHttps = false);
 
   // One link with the tag text the scanner reported for it.
   TLinkVerdict Filter(const std::string& link, std::string_view tag);
@@ -82,8 +85,10 @@ class TPageFilter {
 };
 
 // Sets the scanner up as the crawl reads a page: the crawl's tags, links made
-// absolute against the address the page was asked for.
-void SetUpCrawlParser(THtmlParser& parser, std::string_view pageUrl);
+// absolute against the address the page was asked for, and with
+// responsivePictures the pictures of srcset, data-src and data-srcset.
+void SetUpCrawlParser(THtmlParser& parser, std::string_view pageUrl,
+                      bool responsivePictures = false);
 
 // The local file of a picture job: the address's own file name where that is a
 // plain file name, else the job identifier with the address's extension (when

@@ -52,6 +52,12 @@ void THtmlParser::SetAbsoluteLinks(bool absolute) {
   ResetResults();
 }
 
+void THtmlParser::SetResponsivePictures(bool responsive) {
+  if (responsive == FResponsivePictures) return;
+  FResponsivePictures = responsive;
+  ResetResults();
+}
+
 void THtmlParser::SetBaseUrl(std::string_view url) {
   if (url == FBaseUrl) return;
   FBaseUrl = url;
@@ -231,7 +237,7 @@ bool THtmlParser::NextTag() {
 void THtmlParser::ParseTag(TBaseStack& bases) {
   FTagName.assign(ReadName());
   UpperAsciiInPlace(FTagName);
-  FLinkAttrs = LinkAttributeList(FTagName, FParseTags);
+  FLinkAttrs = LinkAttributeList(FTagName, FParseTags, FResponsivePictures);
   FAttrs.Clear(FLinkAttrs);
   for (;;) {
     const std::string_view name = ReadName();

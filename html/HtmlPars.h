@@ -38,6 +38,12 @@ class THtmlParser {
   // Whether links are resolved against the document base; true by default.
   [[nodiscard]] bool AbsoluteLinks() const { return FAbsoluteLinks; }
   void SetAbsoluteLinks(bool absolute);
+  // Whether the pictures of responsive pages count too: every candidate of
+  // SRCSET on IMG and SOURCE, and DATA-SRC and DATA-SRCSET on IMG (where lazy
+  // loading keeps the real picture), each recorded with the tag text "<IMG>".
+  // Off by default; only with IMG among ParseTags.
+  [[nodiscard]] bool ResponsivePictures() const { return FResponsivePictures; }
+  void SetResponsivePictures(bool responsive);
   // The document's URL, the base a scan starts with.
   [[nodiscard]] const std::string& BaseUrl() const { return FBaseUrl; }
   void SetBaseUrl(std::string_view url);
@@ -91,6 +97,7 @@ class THtmlParser {
   void RecordAttributeLinks(TBaseStack& bases);
   void CloseAnchor();
   void AddLink(std::string_view link, bool inner, TBaseStack& bases);
+  void AddPicture(std::string_view link, TBaseStack& bases);
   void AddLinkList(std::string_view links, char separator, bool inner, TBaseStack& bases);
   void CheckIndex(int index);
 
@@ -100,6 +107,7 @@ class THtmlParser {
   bool FParsed = false;
   TParsableTagSet FParseTags = TParsableTagSet::All();
   bool FAbsoluteLinks = true;
+  bool FResponsivePictures = false;
   std::string FBaseUrl;
   std::size_t FStartPos = 0;
   std::size_t FEndPos = 0;

@@ -50,7 +50,12 @@ std::string_view TagName(TParsableTags kind) {
   return TagTable[static_cast<std::size_t>(kind)].Name;
 }
 
-std::string_view LinkAttributeList(std::string_view upperTagName, TParsableTagSet tags) {
+std::string_view LinkAttributeList(std::string_view upperTagName, TParsableTagSet tags,
+                                   bool responsivePictures) {
+  if (responsivePictures && tags.Contains(TParsableTags::ptIMG)) {
+    if (upperTagName == "IMG") return ":SRC:LONGDESC:USEMAP:LOWSRC:SRCSET:DATA-SRC:DATA-SRCSET:";
+    if (upperTagName == "SOURCE") return ":SRCSET:";
+  }
   for (const TagLinks& tag : TagTable) {
     if (tag.Name == upperTagName) return tags.Contains(tag.Kind) ? tag.Attributes : ":";
   }

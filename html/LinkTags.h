@@ -68,8 +68,11 @@ class TParsableTagSet {
 
 // The link attribute list of a tag, by its upper-case name ("IMG", "/A"): the
 // table's list when the tag is in the table and its kind is in tags, ":" otherwise.
+// With responsivePictures, and IMG in tags, IMG also lists SRCSET, DATA-SRC and
+// DATA-SRCSET, and SOURCE (of a PICTURE element) lists SRCSET.
 [[nodiscard]] std::string_view LinkAttributeList(std::string_view upperTagName,
-                                                 TParsableTagSet tags);
+                                                 TParsableTagSet tags,
+                                                 bool responsivePictures = false);
 
 // Whether ":" + name + ":" occurs in list, the name compared ignoring letter case.
 [[nodiscard]] bool IsLinkAttribute(std::string_view list, std::string_view name);

@@ -10,6 +10,7 @@
 #include "html/BaseStack.h"
 #include "html/HtmlPars.h"
 #include "html/LinkText.h"
+#include "html/SrcSet.h"
 #include "platform/Text.h"
 
 namespace pictaro {
@@ -76,6 +77,10 @@ void THtmlParser::RecordAttributeLinks(TBaseStack& bases) {
       } else {
         AddLink(value, name == "CODE", bases);
       }
+    } else if (name == "SRCSET" || name == "DATA-SRCSET") {
+      ForEachSrcSetUrl(value, [&](std::string_view url) { AddPicture(url, bases); });
+    } else if (name == "DATA-SRC") {
+      if (!value.empty()) AddPicture(value, bases);
     } else if (name == "PROFILE") {
       AddLinkList(value, ' ', false, bases);
     } else {
@@ -106,6 +111,14 @@ void THtmlParser::AddLink(std::string_view link, bool inner, TBaseStack& bases) 
     FAnchorTag = tag;
     FAnchorText.clear();
   }
+}
+
+// Records a picture of a responsive page as an IMG link, also when it stands
+// in a SOURCE tag, so the crawl takes it for a picture.
+void THtmlParser::AddPicture(std::string_view link, TBaseStack& bases) {
+  std::string resolved = FAbsoluteLinks ? AbsoluteUrl(link, bases.Document()) : std::string(link);
+  std::erase_if(resolved, [](char c) { return c == '\r' || c == '\n'; });
+  FLinkList.Add(std::move(resolved), FTagList.Add("IMG"));
 }
 
 // Records each piece of a list: the empty text after a trailing separator is

@@ -54,12 +54,14 @@ struct SchemeInfo {
   std::int32_t DefaultPort;
 };
 
-// Indexed by the ordinal of TUrlScheme; recognition goes in this order.
-constexpr std::array<SchemeInfo, 4> Schemes = {{
+// Indexed by the ordinal of TUrlScheme; recognition goes in this order. https
+// has no host prefix: a URL typed without a scheme stays http.
+constexpr std::array<SchemeInfo, 5> Schemes = {{
     {TUrlScheme::usNone, "", "", "", -1},
     {TUrlScheme::usFtp, "FTP://", "FTP", "ftp://", 21},
     {TUrlScheme::usGopher, "GOPHER://", "GOPHER", "gopher://", 70},
     {TUrlScheme::usHttp, "HTTP://", "WW", "http://", 80},
+    {TUrlScheme::usHttps, "HTTPS://", "", "https://", 443},
 }};
 
 const SchemeInfo& InfoOf(TUrlScheme scheme) { return Schemes[static_cast<size_t>(scheme)]; }
@@ -144,7 +146,10 @@ void TUrl::Parse(std::string_view s) {
 
   // A scheme prefix, in any case, is taken off.
   for (const SchemeInfo& info : Schemes) {
-    if (info.Scheme == TUrlScheme::usNone || !StartsWithAnyCase(r, info.UrlPrefix)) continue;
+    if (info.Scheme == TUrlScheme::usNone || (info.Scheme == TUrlScheme::usHttps && !FKnowsHttps) ||
+        !StartsWithAnyCase(r, info.UrlPrefix)) {
+      continue;
+    }
     FScheme = info.Scheme;
     r.remove_prefix(info.UrlPrefix.size());
     break;
@@ -169,7 +174,7 @@ void TUrl::Parse(std::string_view s) {
   // Without a prefix, the start of the host names the scheme.
   if (FScheme == TUrlScheme::usNone) {
     for (const SchemeInfo& info : Schemes) {
-      if (info.Scheme == TUrlScheme::usNone || !StartsWithAnyCase(r, info.HostPrefix)) continue;
+      if (info.HostPrefix.empty() || !StartsWithAnyCase(r, info.HostPrefix)) continue;
       FScheme = info.Scheme;
       break;
     }
@@ -212,6 +217,7 @@ void TUrl::Parse(std::string_view s) {
       }
       break;
     case TUrlScheme::usHttp:
+    case TUrlScheme::usHttps:
       r = r.substr(0, r.find('#'));
       if (const size_t question = r.find('?'); question != NotFound) {
         FQuery.assign(r.substr(question + 1));
@@ -267,7 +273,9 @@ std::string TUrl::Compose(std::string_view parts, bool escaped) const {
   }
   if (has('F')) AppendPart(out, FFileName, escaped);
   if (has('Q') && !FQuery.empty()) {
-    if (FScheme == TUrlScheme::usHttp) out.append("?").append(FQuery);
+    if (FScheme == TUrlScheme::usHttp || FScheme == TUrlScheme::usHttps) {
+      out.append("?").append(FQuery);
+    }
     if (FScheme == TUrlScheme::usGopher) out.append("%09").append(FQuery);
   }
   return out;

@@ -1,9 +1,10 @@
 // The program's URL parser and composer. Splits one URL into scheme kind, user
 // information, host, port, directory, file name and query, says whether it is
 // usable for a download, and builds URL texts back from a chosen subset of its
-// parts. Knows the schemes ftp, gopher and http, and also takes a URL typed
-// without a scheme whose host starts with "ftp", "gopher" or "ww". Does not
-// resolve relative references (see AbsUrl.h). Strings are byte strings.
+// parts. Knows the schemes ftp, gopher and http (and https when asked to), and
+// also takes a URL typed without a scheme whose host starts with "ftp", "gopher"
+// or "ww". Does not resolve relative references (see AbsUrl.h). Strings are
+// byte strings.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +14,23 @@
 namespace pictaro {
 
 // The ordinals are part of what pictaro-probe prints; keep them.
-enum class TUrlScheme : std::uint8_t { usNone = 0, usFtp = 1, usGopher = 2, usHttp = 3 };
+// usHttps is only ever parsed by a TUrl that knows https.
+enum class TUrlScheme : std::uint8_t {
+  usNone = 0,
+  usFtp = 1,
+  usGopher = 2,
+  usHttp = 3,
+  usHttps = 4
+};
 
 class TUrl {
  public:
+  // Whether "https://" is a known scheme (port 443; query and fragment as
+  // http's). Off by default: an https address is then of no known scheme. Takes
+  // effect at the next Parse.
+  [[nodiscard]] bool KnowsHttps() const { return FKnowsHttps; }
+  void SetKnowsHttps(bool knows) { FKnowsHttps = knows; }
+
   // Stores s as Text and fills every other field from it; never fails. A TUrl
   // reused for many URLs keeps its buffers, so parsing allocates only while
   // they grow.
@@ -64,6 +78,7 @@ class TUrl {
   bool FHasUser = false;
   bool FHasPassword = false;
   bool FRootedDir = false;
+  bool FKnowsHttps = false;
 };
 
 }  // namespace pictaro

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build pkg-config g++ git
   clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libicu-dev libcurl4-openssl-dev libcpp-httplib-dev libgumbo-dev
+  libicu-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev libgumbo-dev
   qt6-base-dev qt6-image-formats-plugins
   xvfb xauth
 )

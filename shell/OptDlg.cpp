@@ -1,5 +1,6 @@
 #include "shell/OptDlg.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,7 +52,9 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, int 
 TOptionsDialog::TOptionsDialog(QWidget* owner, TMainState& state) : QDialog(owner), FState(state) {
   setObjectName("OptionsDialog");
   setWindowTitle("Options");
-  setFixedSize(313, 245);
+  // One row taller than the four fields need: the check box sits between the
+  // thumbnail size and the buttons.
+  setFixedSize(313, 273);
 
   Label(this, "Projects directory", 12, 8);
   Edit1 = Edit(this, "Edit1", 24);
@@ -69,11 +72,14 @@ TOptionsDialog::TOptionsDialog(QWidget* owner, TMainState& state) : QDialog(owne
   SpinEdit1->setGeometry(12, 188, 73, 22);
   SpinEdit1->setRange(16, 512);
   SpinEdit1->setValue(64);
+  CheckBox1 = new QCheckBox("Follow https links and responsive pictures", this);
+  CheckBox1->setObjectName("CheckBox1");
+  CheckBox1->setGeometry(12, 216, 289, 17);
 
-  OKBtn = Button(this, "OKBtn", "OK", 143, 208);
+  OKBtn = Button(this, "OKBtn", "OK", 143, 240);
   OKBtn->setDefault(true);
   connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-  CancelBtn = Button(this, "CancelBtn", "Cancel", 223, 208);
+  CancelBtn = Button(this, "CancelBtn", "Cancel", 223, 240);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
   BrowseDir1 = new TBrowseDir(this);
@@ -91,6 +97,7 @@ void TOptionsDialog::FormShow() {
   Edit2->setText(Text(FState.ImgExt()));
   Edit3->setText(Text(FState.PageExt()));
   SpinEdit1->setValue(FState.ThumbSize());
+  CheckBox1->setChecked(FState.ModernWeb());
 }
 
 void TOptionsDialog::Button1Click() {
@@ -103,6 +110,7 @@ void TOptionsDialog::OKBtnClick() {
   FState.SetImgExt(Bytes(Edit2->text()));
   FState.SetPageExt(Bytes(Edit3->text()));
   FState.SetThumbSize(SpinEdit1->value());
+  FState.SetModernWeb(CheckBox1->isChecked());
   accept();
 }
 

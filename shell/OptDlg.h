@@ -1,10 +1,11 @@
-// The Options dialog: projects directory, picture and page extensions, and the
-// thumbnail size. It opens with the main window's current values; OK applies
-// them in order, Cancel changes nothing.
+// The Options dialog: projects directory, picture and page extensions, the
+// thumbnail size and whether https links and responsive pictures are followed. It opens with the
+// main window's current values; OK applies them in order, Cancel changes nothing.
 #pragma once
 
 #include <QDialog>
 
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -26,6 +27,7 @@ class TOptionsDialog : public QDialog {
   QLineEdit* Edit2 = nullptr;
   QLineEdit* Edit3 = nullptr;
   QSpinBox* SpinEdit1 = nullptr;
+  QCheckBox* CheckBox1 = nullptr;  // "Follow https links and responsive pictures"
   QPushButton* Button1 = nullptr;
   QPushButton* OKBtn = nullptr;
   QPushButton* CancelBtn = nullptr;

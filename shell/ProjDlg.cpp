@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "platform/gui/Dialogs.h"
 #include "shell/core/MainState.h"
 #include "shell/core/NewProject.h"
 
@@ -131,7 +132,7 @@ void TProjDialog::OKBtnClick() {
   fields.MaxLevels = SpinText(SpinEdit3);
   fields.MaxPages = SpinText(SpinEdit1);
   fields.MaxImages = SpinText(SpinEdit2);
-  CreateProject(FState, fields, FJobs);
+  CreateProject(FState, fields, FJobs, gui::Confirm);
   accept();
 }
 

@@ -41,6 +41,9 @@ TransferLimits LimitsOf(const Settings& settings) {
   limits.StallSeconds = settings.StallSeconds;
   limits.MinSpeed = settings.MinSpeed;
   limits.MaxSeconds = settings.MaxSeconds;
+  if (!settings.ExtraCaFile.empty()) {
+    limits.Trust = std::make_shared<const ExtraTrust>(settings.ExtraCaFile);
+  }
   return limits;
 }
 

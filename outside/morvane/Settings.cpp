@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "platform/Exception.h"
 #include "platform/Files.h"
@@ -30,6 +31,8 @@ const char* const Usage =
     "  --min-speed BYTES    MinSpeed        bytes a second a transfer keeps up (1024)\n"
     "  --max-seconds S      MaxSeconds      longest a transfer may take (1800)\n"
     "  --rescan-seconds S   RescanSeconds   folder rescan period (3)\n"
+    "  --extra-ca FILE      ExtraCaFile     PEM certificates trusted for https besides\n"
+    "                                       the system's (none)\n"
     "  --exit-when-idle     stop once no job is left to fetch\n"
     "D defaults to $MORVANE_HOME, else the executable's folder.\n";
 
@@ -97,6 +100,7 @@ std::string FullPath(const std::string& folder) {
 
 void ReadSettingsFile(Settings& settings) {
   const platform::IniFile ini(platform::JoinPath(settings.DataDir, "morvane.ini"));
+  settings.ExtraCaFile = ini.ReadString(SettingsSection, "ExtraCaFile", "");
   for (const auto& setting : NumberSettings()) {
     const std::string text = ini.ReadString(SettingsSection, setting.Key, "");
     if (!text.empty())
@@ -110,6 +114,7 @@ Settings LoadSettings(const std::vector<std::string>& args) {
   Settings settings;
   std::string dir;
   std::map<const NumberSetting*, std::string> overrides;
+  std::optional<std::string> extraCaFile;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const auto value = [&]() -> const std::string& {
@@ -127,6 +132,8 @@ Settings LoadSettings(const std::vector<std::string>& args) {
       settings.Action = Command::Help;
     } else if (arg == "--exit-when-idle") {
       settings.ExitWhenIdle = true;
+    } else if (arg == "--extra-ca") {
+      extraCaFile = value();
     } else if (arg == "--dir") {
       dir = value();
     } else if (const NumberSetting* setting = FindOption(arg)) {
@@ -139,6 +146,11 @@ Settings LoadSettings(const std::vector<std::string>& args) {
   ReadSettingsFile(settings);
   for (const auto& [setting, text] : overrides)
     setting->Apply(settings, ParseNumber(setting->Option, text, setting->Min, setting->Max));
+  if (extraCaFile) settings.ExtraCaFile = *extraCaFile;
+  // A relative file name means the same whatever folder the program runs in.
+  if (!settings.ExtraCaFile.empty() && !settings.ExtraCaFile.starts_with('/')) {
+    settings.ExtraCaFile = platform::JoinPath(settings.DataDir, settings.ExtraCaFile);
+  }
   return settings;
 }
 

@@ -24,6 +24,9 @@ struct Settings {
   int MaxSeconds = 1800;      // the longest one transfer may take
   int RescanSeconds = 3;      // safety net behind the folder notifications
   bool ExitWhenIdle = false;  // stop once no job is left to fetch
+  // A PEM file of certificate authorities trusted for https besides the
+  // system's (a relative path counts from the data folder); none when empty.
+  std::string ExtraCaFile;
 };
 
 // Reads the command line (without the program name) and the settings file.

@@ -161,6 +161,7 @@ CURL* MakeEasy(Transfer& transfer, const TransferLimits& limits) {
   Set(easy, CURLOPT_HEADERFUNCTION, ReadHeader);
   Set(easy, CURLOPT_HEADERDATA, &transfer);
   Set(easy, CURLOPT_PRIVATE, &transfer);
+  if (limits.Trust) limits.Trust->ApplyTo(easy);
   curl_slist_free_all(transfer.Headers);
   transfer.Headers = nullptr;
   if (transfer.ResumeFrom > 0) {

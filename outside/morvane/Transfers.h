@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "outside/morvane/ExtraTrust.h"
 #include "outside/morvane/Jobs.h"
 
 namespace morvane {
@@ -27,6 +28,8 @@ struct TransferLimits {
   int StallSeconds = 60;
   int MinSpeed = 1024;
   int MaxSeconds = 1800;
+  // Certificate authorities trusted besides the system's; none when empty.
+  std::shared_ptr<const ExtraTrust> Trust;
 };
 
 struct TransferResult {

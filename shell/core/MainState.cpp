@@ -63,6 +63,8 @@ void TMainState::LoadSettings() {
     FImgExt = UpperCase(settings.ReadString(SettingsSection, "ImgExt", DefaultImgExt));
     FPageExt = UpperCase(settings.ReadString(SettingsSection, "PageExt", DefaultPageExt));
     SetThumbSize(settings.ReadInteger(SettingsSection, "ThumbSize", DefaultThumbSize));
+    // Only 1 turns it on: anything else, a number or not, reads as 0.
+    FModernWeb = settings.ReadInteger(SettingsSection, "ModernWeb", 0) == 1;
   } catch (...) {
     failure = std::current_exception();
   }
@@ -78,6 +80,7 @@ void TMainState::SaveSettings() const {
   settings.WriteString(SettingsSection, "ImgExt", FImgExt);
   settings.WriteString(SettingsSection, "PageExt", FPageExt);
   settings.WriteInteger(SettingsSection, "ThumbSize", FThumbSize);
+  settings.WriteInteger(SettingsSection, "ModernWeb", FModernWeb ? 1 : 0);
 }
 
 void TMainState::SetProjDir(const std::string& value) {

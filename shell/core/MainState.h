@@ -40,6 +40,10 @@ class TMainState {
   void SetThumbSize(int value);
   void SetImgExt(const std::string& value) { FImgExt = value; }
   void SetPageExt(const std::string& value) { FPageExt = value; }
+  // "Follow https links and responsive pictures": the crawl and the new-project
+  // dialog know https, and the crawl takes the pictures of srcset, data-src and
+  // data-srcset. Off unless the settings file says 1.
+  void SetModernWeb(bool value) { FModernWeb = value; }
   // The project shown in the panes: set by a new selection, emptied by a delete.
   void SetCurrProject(const std::string& value) { FCurrProject = value; }
   void SetChanged(bool value) { FChanged = value; }
@@ -82,6 +86,7 @@ class TMainState {
   const std::string& ImgExt() const { return FImgExt; }
   const std::string& PageExt() const { return FPageExt; }
   int ThumbSize() const { return FThumbSize; }
+  bool ModernWeb() const { return FModernWeb; }
   const std::string& CurrProject() const { return FCurrProject; }
   const std::string& PictureFile() const { return FPictureFile; }
   bool Changed() const { return FChanged; }
@@ -100,6 +105,7 @@ class TMainState {
   std::string FImgExt;
   std::string FPageExt;
   int FThumbSize = 0;
+  bool FModernWeb = false;
   std::string FCurrProject;
   std::string FPictureFile;
   bool FChanged = false;

@@ -13,13 +13,31 @@ bool IsProjectFolderName(std::string_view name) {
          name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
-TProjectEntry& CreateProject(TMainState& state, const TNewProjectFields& fields, TJobQueue& jobs) {
+namespace {
+
+// An https address that would be valid with the option on; then the user may
+// turn it on (nothing is written until the settings are saved at close).
+bool TurnOnModernWeb(TMainState& state, TUrl& url, const TConfirm& confirm) {
+  if (state.ModernWeb() || !confirm) return false;
+  url.SetKnowsHttps(true);
+  url.Parse(url.Text());
+  if (!url.IsValid() || url.Scheme() != TUrlScheme::usHttps) return false;
+  if (!confirm(ModernWebQuestion)) return false;
+  state.SetModernWeb(true);
+  return true;
+}
+
+}  // namespace
+
+TProjectEntry& CreateProject(TMainState& state, const TNewProjectFields& fields, TJobQueue& jobs,
+                             const TConfirm& confirm) {
   // 1. A name.
   if (fields.Name.empty()) throw Exception("Project name required");
   // 2. A start page the crawl can use.
   TUrl url;
+  url.SetKnowsHttps(state.ModernWeb());
   url.Parse(fields.Url);
-  if (!url.IsValid()) throw Exception("Invalid URL");
+  if (!url.IsValid() && !TurnOnModernWeb(state, url, confirm)) throw Exception("Invalid URL");
   // 3. The project folder: one new folder right inside the projects directory.
   const std::string folder = state.ProjDir() + fields.Name;
   if (!IsProjectFolderName(fields.Name) || !platform::CreateDir(folder)) {

@@ -1,4 +1,5 @@
-// pictaro-probe crawl PAGE --start URL [...]: what a tick of the crawl would do
+// pictaro-probe crawl PAGE --start URL [...] [--modern-web]: what a tick of the
+// crawl would do
 // with each link of a delivered page, without submitting anything: the page is
 // read as the page of --parent (default: the start page) at --level, in a
 // project with the given limits, counters and queued addresses (the start page
@@ -23,7 +24,7 @@ namespace {
 constexpr const char* crawlUsage =
     "usage: pictaro-probe crawl PAGE --start URL [--parent URL] [--level N] [--max-levels N]\n"
     "       [--max-pages N] [--max-images N] [--pages N] [--images N] [--img-ext LIST]\n"
-    "       [--page-ext LIST] [--queued URL]...\n";
+    "       [--page-ext LIST] [--queued URL]... [--modern-web]\n";
 // Stands for the job identifier in the local file of a picture renamed after
 // its job.
 constexpr const char* JobIdPlaceholder = "<JobId>";
@@ -37,6 +38,7 @@ struct CrawlOptions {
   std::string ImgExt = DefaultImgExt;
   std::string PageExt = DefaultPageExt;
   std::vector<std::string> Queued;
+  bool ModernWeb = false;
 };
 
 bool SetNumber(std::string_view name, std::string_view value, CrawlOptions& options) {
@@ -68,10 +70,16 @@ std::optional<CrawlOptions> ParseOptions(Args args) {
   options.Proj.MaxPages = dialogDefaults.MaxPages;
   options.Proj.MaxImages = dialogDefaults.MaxImages;
   options.Page = args[0];
-  for (std::size_t i = 1; i < args.size(); i += 2) {
+  for (std::size_t i = 1; i < args.size();) {
+    if (args[i] == "--modern-web") {  // the one option without a value
+      options.ModernWeb = true;
+      ++i;
+      continue;
+    }
     if (i + 1 >= args.size()) return std::nullopt;
     const std::string_view name = args[i];
     const std::string_view value = args[i + 1];
+    i += 2;
     if (name == "--start") {
       options.Start = value;
     } else if (name == "--parent") {
@@ -103,10 +111,11 @@ int ProbeCrawl(Args args) {
   for (const std::string& queued : options->Queued) proj.Links.AddUrl(queued);
 
   THtmlParser parser;
-  SetUpCrawlParser(parser, options->Parent.value_or(options->Start));
+  SetUpCrawlParser(parser, options->Parent.value_or(options->Start), options->ModernWeb);
   parser.LoadFromFile(options->Page);
   TUrl url;
-  TPageFilter filter(proj, options->Start, options->Level, options->ImgExt, options->PageExt, url);
+  TPageFilter filter(proj, options->Start, options->Level, options->ImgExt, options->PageExt, url,
+                     options->ModernWeb);
 
   JsonWriter json;
   json.BeginArray();

@@ -1,6 +1,7 @@
 // pictaro-probe links FILE [--base URL] [--tags N] [--relative] [--start N]
-// [--end N]: the links the page scanner finds in a page file, in the order it
-// returns them, each with the text of its tag or anchor. Positions are 0-based
+// [--end N] [--modern-web]: the links the page scanner finds in a page file, in
+// the order it returns them, each with the text of its tag or anchor; with
+// --modern-web also the pictures of responsive pages. Positions are 0-based
 // byte offsets into the loaded text (lines end with CR LF there).
 #include <cstdint>
 #include <cstdio>
@@ -16,13 +17,15 @@ namespace pictaro::probe {
 namespace {
 
 constexpr const char* LinksUsage =
-    "usage: pictaro-probe links FILE [--base URL] [--tags N] [--relative] [--start N] [--end N]\n";
+    "usage: pictaro-probe links FILE [--base URL] [--tags N] [--relative] [--start N] [--end N]\n"
+    "       [--modern-web]\n";
 
 struct LinksOptions {
   std::string File;
   std::string BaseUrl;
   TParsableTagSet Tags = TParsableTagSet::All();
   bool Relative = false;
+  bool ModernWeb = false;
   std::optional<std::size_t> Start;
   std::optional<std::size_t> End;
 };
@@ -35,6 +38,10 @@ std::optional<LinksOptions> ParseOptions(Args args) {
     const std::string_view name = args[i];
     if (name == "--relative") {
       options.Relative = true;
+      continue;
+    }
+    if (name == "--modern-web") {
+      options.ModernWeb = true;
       continue;
     }
     if (i + 1 >= args.size()) return std::nullopt;
@@ -69,6 +76,7 @@ int ProbeLinks(Args args) {
   parser.SetBaseUrl(options->BaseUrl);
   parser.SetParseTags(options->Tags);
   parser.SetAbsoluteLinks(!options->Relative);
+  parser.SetResponsivePictures(options->ModernWeb);
   if (options->Start) parser.SetStartPos(*options->Start);
   if (options->End) parser.SetEndPos(*options->End);
 

@@ -18,13 +18,15 @@ struct Command {
 
 constexpr Command Commands[] = {
     {"project", "project FILE", ProbeProject},
-    {"url", "url TEXT", ProbeUrl},
+    {"url", "url TEXT [--modern-web]", ProbeUrl},
     {"resolve", "resolve REF BASE", ProbeResolve},
-    {"links", "links FILE [--base URL] [--tags N] [--relative] [--start N] [--end N]", ProbeLinks},
+    {"links",
+     "links FILE [--base URL] [--tags N] [--relative] [--start N] [--end N] [--modern-web]",
+     ProbeLinks},
     {"crawl",
      "crawl PAGE --start URL [--parent URL] [--level N] [--max-levels N] [--max-pages N]\n"
      "                      [--max-images N] [--pages N] [--images N] [--img-ext LIST]\n"
-     "                      [--page-ext LIST] [--queued URL]...",
+     "                      [--page-ext LIST] [--queued URL]... [--modern-web]",
      ProbeCrawl},
 };
 

@@ -1,5 +1,6 @@
-// pictaro-probe url TEXT: the parts the program takes from an address, and
-// whether it accepts it. pictaro-probe resolve REF BASE: a link made absolute
+// pictaro-probe url TEXT [--modern-web]: the parts the program takes from an
+// address, and whether it accepts it (with --modern-web, as it does when it
+// follows https links). pictaro-probe resolve REF BASE: a link made absolute
 // the way the page scanner does it.
 #include <cstdio>
 #include <string>
@@ -42,11 +43,13 @@ void PrintLine(const std::string& text) {
 }  // namespace
 
 int ProbeUrl(Args args) {
-  if (args.size() != 1) {
-    std::fputs("usage: pictaro-probe url TEXT\n", stderr);
+  const bool modernWeb = args.size() == 2 && args[1] == "--modern-web";
+  if (args.size() != 1 && !modernWeb) {
+    std::fputs("usage: pictaro-probe url TEXT [--modern-web]\n", stderr);
     return 2;
   }
   TUrl url;
+  url.SetKnowsHttps(modernWeb);
   url.Parse(args[0]);
   PrintLine(UrlJson(url));
   return 0;

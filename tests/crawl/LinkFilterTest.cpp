@@ -35,6 +35,7 @@ struct Setting {
   std::string imgExt = DefaultImgExt;
   std::string pageExt = DefaultPageExt;
   std::vector<std::string> queued;
+  bool modernWeb = false;  // https links and responsive pictures followed
 };
 
 // The default setting changed by change.
@@ -55,11 +56,12 @@ PageRun RunPage(const Setting& setting, const std::function<void(THtmlParser&)>&
   proj.CurrPages = setting.currPages;
   proj.CurrImages = setting.currImages;
   THtmlParser parser;
-  SetUpCrawlParser(parser, setting.parent.empty() ? setting.start : setting.parent);
+  SetUpCrawlParser(parser, setting.parent.empty() ? setting.start : setting.parent,
+                   setting.modernWeb);
   load(parser);
   TUrl url;
-  TPageFilter filter(proj, setting.start, setting.parentLevel, setting.imgExt, setting.pageExt,
-                     url);
+  TPageFilter filter(proj, setting.start, setting.parentLevel, setting.imgExt, setting.pageExt, url,
+                     setting.modernWeb);
   PageRun run;
   for (int i = 0; i < parser.LinkCount(); ++i) {
     const TLinkVerdict verdict = filter.Filter(parser.LinkUrl(i), parser.LinkTag(i));
@@ -183,6 +185,44 @@ TEST(LinkFilter, LimitsScopeAndLists) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(RunHtml(c.setting, c.html).outcomes, c.expected);
   }
+}
+
+TEST(LinkFilter, HttpsAndResponsivePictures) {
+  const std::string html =
+      R"(<a href="https://host/gallery/s.html">s</a><a href="http://host/gallery/p.html">p</a>)"
+      R"(<a href="https://other/gallery/o.html">o</a><a href="HTTPS://HOST:443/gallery/u/">u</a>)"
+      R"(<img src="https://cdn/a.jpg" srcset="https://cdn/a2.jpg 2x, b.png 3x">)"
+      R"(<img data-src="http://plain/c.gif"><picture><source srcset="/gallery/d.webp"></picture>)";
+  const auto modern = [](std::string start) {
+    return With([&](Setting& s) {
+      s.start = start;
+      s.modernWeb = true;
+    });
+  };
+  // From an https start page: pages over https in its scope, pictures over
+  // either scheme from any host, whatever tag names them.
+  EXPECT_EQ(RunHtml(modern("https://host/gallery/index.html"), html).outcomes,
+            (Outcomes{{"https://host/gallery/s.html", Page},
+                      {"http://host/gallery/p.html", TLinkOutcome::loScope},
+                      {"https://other/gallery/o.html", TLinkOutcome::loHost},
+                      {"HTTPS://HOST:443/gallery/u/", Page},
+                      {"https://cdn/a.jpg", Picture},
+                      {"https://cdn/a2.jpg", Picture},
+                      {"https://host/gallery/b.png", Picture},
+                      {"http://plain/c.gif", Picture},
+                      {"https://host/gallery/d.webp", Picture}}));
+  // From an http start page the https pages are out of its scope.
+  const Outcomes fromHttp = RunHtml(modern("http://host/gallery/index.html"), html).outcomes;
+  EXPECT_EQ(fromHttp.at("https://host/gallery/s.html"), TLinkOutcome::loScope);
+  EXPECT_EQ(fromHttp.at("http://host/gallery/p.html"), Page);
+  EXPECT_EQ(fromHttp.at("http://host/gallery/b.png"), Picture);
+  // Off: no https address is valid, and srcset and data-src name nothing.
+  EXPECT_EQ(RunHtml({}, html).outcomes,
+            (Outcomes{{"https://host/gallery/s.html", TLinkOutcome::loInvalidOrNotHttp},
+                      {"http://host/gallery/p.html", Page},
+                      {"https://other/gallery/o.html", TLinkOutcome::loInvalidOrNotHttp},
+                      {"HTTPS://HOST:443/gallery/u/", TLinkOutcome::loInvalidOrNotHttp},
+                      {"https://cdn/a.jpg", TLinkOutcome::loInvalidOrNotHttp}}));
 }
 
 TEST(LinkFilter, PictureFileNames) {

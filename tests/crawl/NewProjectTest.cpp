@@ -124,6 +124,66 @@ TEST_F(NewProject, RefusedBeforeAnythingIsCreated) {
   EXPECT_EQ(ErrorOf(longest), "no error");
 }
 
+TEST_F(NewProject, AnHttpsStartPageAsksToTurnTheOptionOn) {
+  StartUp();
+  const std::set<std::string> before = AllFiles();
+  std::vector<std::string> asked;
+  std::vector<bool> answers = {false, true};
+  const TConfirm confirm = [&](const std::string& question) {
+    asked.push_back(question);
+    const bool yes = answers.front();
+    answers.erase(answers.begin());
+    return yes;
+  };
+  TNewProjectFields fields;
+  fields.Name = "Secure";
+  fields.Url = "HTTPS://host/gallery/";
+
+  // No: "Invalid URL" as ever, nothing created; none asked, none turned on.
+  try {
+    CreateProject(FState, fields, FJobs, confirm);
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& error) {
+    EXPECT_STREQ(error.what(), "Invalid URL");
+  }
+  EXPECT_EQ(asked, std::vector<std::string>{ModernWebQuestion});
+  EXPECT_FALSE(FState.ModernWeb());
+  EXPECT_EQ(AllFiles(), before);
+
+  // Yes: the option is on and the project made; nothing else is written.
+  CreateProject(FState, fields, FJobs, confirm);
+  EXPECT_TRUE(FState.ModernWeb());
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_EQ(LoadSaved("Secure").Links.Items(0).Url, "HTTPS://host/gallery/");
+  ASSERT_EQ(FJobs.Submitted.size(), 1u);
+  EXPECT_EQ(FJobs.Submitted[0].Url, "HTTPS://host/gallery/");
+  EXPECT_FALSE(fs::exists(FTemp / "program/pictaro.ini"));
+
+  // On, nothing more is asked.
+  fields.Name = "Secure too";
+  CreateProject(FState, fields, FJobs, confirm);
+  EXPECT_EQ(asked.size(), 2u);
+}
+
+TEST_F(NewProject, OnlyAUsableHttpsAddressAsks) {
+  StartUp();
+  int asked = 0;
+  const TConfirm yes = [&](const std::string&) { return ++asked > 0; };
+  for (const char* url : {"https://", "https://:443/", "https://h:port/", "ftps://h/", "h/x"}) {
+    TNewProjectFields fields;
+    fields.Name = "N";
+    fields.Url = url;
+    EXPECT_THROW(CreateProject(FState, fields, FJobs, yes), Exception) << url;
+  }
+  EXPECT_EQ(asked, 0);
+  EXPECT_FALSE(FState.ModernWeb());
+  // Without a way to ask, an https start page is refused.
+  TNewProjectFields fields;
+  fields.Name = "N";
+  fields.Url = "https://h/";
+  EXPECT_THROW(CreateProject(FState, fields, FJobs), Exception);
+}
+
 TEST_F(NewProject, AFailedSubmissionLeavesTheFolderWithoutProjectFile) {
   StartUp();
   FJobs.FailWhen = [](const TNMJob&) { return true; };

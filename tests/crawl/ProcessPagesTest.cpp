@@ -66,6 +66,28 @@ TEST_F(ProcessPages, AGalleryPageBecomesJobsAndLinks) {
   EXPECT_TRUE(FView.Errors.empty());
 }
 
+TEST_F(ProcessPages, TheOptionFollowsHttpsAndResponsivePictures) {
+  StartUp();
+  AddProject("Secure", MakeProject("10000001", "https://host/gallery/index.html"));
+  const std::string page = R"(<img srcset="s.jpg 1x, l.jpg 2x"><a href="more.html">More</a>)"
+                           R"(<a href="http://host/gallery/plain.html">Plain</a>)";
+  // Off, as the settings file left it: an https project gets nothing.
+  Deliver("10000001", page);
+  FCrawl.Timer1Timer();
+  EXPECT_TRUE(FJobs.Submitted.empty());
+
+  FState.SetModernWeb(true);
+  AddProject("Secure 2", MakeProject("10000002", "https://host/gallery/index.html"));
+  Deliver("10000002", page);
+  FCrawl.Timer1Timer();
+  ASSERT_EQ(FJobs.Submitted.size(), 3u);
+  EXPECT_EQ(FJobs.ForUrl("https://host/gallery/s.jpg")->LocalFile, "s.jpg");
+  EXPECT_EQ(FJobs.ForUrl("https://host/gallery/l.jpg")->LocalFolder, ProjectDir("Secure 2"));
+  EXPECT_EQ(FJobs.ForUrl("https://host/gallery/more.html")->LocalFolder, TempFolder());
+  EXPECT_EQ(FJobs.ForUrl("http://host/gallery/plain.html"), nullptr);  // out of its scope
+  EXPECT_EQ(LoadSaved("Secure 2").CurrImages, 2);
+}
+
 TEST_F(ProcessPages, PagesOfNoActiveProjectGoUnreadAndOtherFilesStay) {
   StartUp();
   TProjectEntry& disabled = AddProject("Disabled", MakeProject("1000000F"));

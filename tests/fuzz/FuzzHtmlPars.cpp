@@ -1,5 +1,6 @@
 // The page scanner on any bytes and settings: the first bytes choose the tag
-// set, resolution, the position window and the base URL; the rest is the page.
+// set, resolution, responsive pictures, the position window and the base URL;
+// the rest is the page.
 // Every link and tag text must be readable, without line breaks in links, and
 // reads outside the list must raise the list error.
 #include <cstddef>
@@ -24,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   parser.SetAbsoluteLinks((byte(3) & 1) == 0);
   parser.SetBaseUrl(rest.substr(0, baseLength));
   parser.SetHtml(std::string(rest.substr(baseLength)));
+  parser.SetResponsivePictures((byte(3) & 8) != 0);
   if (byte(3) & 2) parser.SetStartPos(byte(4) | byte(5) << 8);
   if (byte(3) & 4) parser.SetEndPos(byte(6) | byte(7) << 8);
 

@@ -101,6 +101,40 @@ TEST(ProbeCrawl, LimitsListsAndQueuedAddresses) {
   }
 }
 
+TEST(ProbeModernWeb, ShowsWhatTheOptionChanges) {
+  TempDir dir;
+  const std::string page = dir / "page.htm";
+  test::WriteBytes(page,
+                   R"(<img src="a.jpg" srcset="a2.jpg 2x"><a href="https://h/d/s.html">s</a>)");
+  const std::string crawl = "crawl " + page + " --start https://h/d/index.html";
+  EXPECT_EQ(Probe(dir, crawl).Out,
+            R"([{"url":"https://h/d/a.jpg","tag":"<IMG>","outcome":"invalid-or-not-http"},)"
+            R"({"url":"https://h/d/s.html","tag":"s","outcome":"invalid-or-not-http"}])"
+            "\n");
+  // The flag may stand anywhere after PAGE.
+  for (const std::string& args :
+       {crawl + " --modern-web",
+        "crawl " + page + " --modern-web --start https://h/d/index.html"}) {
+    const ProbeRun run = Probe(dir, args);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out,
+              R"([{"url":"https://h/d/a.jpg","tag":"<IMG>","outcome":"picture","file":"a.jpg"},)"
+              R"({"url":"https://h/d/a2.jpg","tag":"<IMG>","outcome":"picture","file":"a2.jpg"},)"
+              R"({"url":"https://h/d/s.html","tag":"s","outcome":"page"}])"
+              "\n");
+  }
+  EXPECT_EQ(Probe(dir, "links " + page + " --modern-web --relative").Out,
+            R"([{"url":"a.jpg","tag":"<IMG>"},{"url":"a2.jpg","tag":"<IMG>"},)"
+            R"({"url":"https://h/d/s.html","tag":"s"}])"
+            "\n");
+  const ProbeRun url = Probe(dir, "url HTTPS://H:8443/x?q --modern-web");
+  EXPECT_NE(url.Out.find(R"("Scheme":4,)"), std::string::npos) << url.Out;
+  EXPECT_NE(url.Out.find(R"("IsValid":true,"SHPD":"https://h:8443/")"), std::string::npos)
+      << url.Out;
+  EXPECT_NE(Probe(dir, "url https://h/").Out.find(R"("Scheme":0,)"), std::string::npos);
+  EXPECT_EQ(Probe(dir, "url https://h/ --modern").Status, 2);
+}
+
 TEST(ProbeCrawl, Errors) {
   TempDir dir;
   const std::string page = dir / "page.htm";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -47,8 +48,10 @@ TEST_F(OptionsDialog, OpensWithTheCurrentValues) {
   EXPECT_EQ(FDialog.Edit2->text(), "GIF,JPG,JPEG,PNG,BMP,TIF,TIFF,PCX");
   EXPECT_EQ(FDialog.Edit3->text(), "HTM,HTML,ASP,PHTML,SHTML");
   EXPECT_EQ(FDialog.SpinEdit1->value(), 64);
-  EXPECT_EQ(FDialog.size(), QSize(313, 245));
-  EXPECT_EQ(FDialog.OKBtn->geometry(), QRect(143, 208, 75, 25));
+  EXPECT_FALSE(FDialog.CheckBox1->isChecked());
+  EXPECT_EQ(FDialog.CheckBox1->text(), "Follow https links and responsive pictures");
+  EXPECT_EQ(FDialog.size(), QSize(313, 273));
+  EXPECT_EQ(FDialog.OKBtn->geometry(), QRect(143, 240, 75, 25));
   test::Screenshot(FDialog, "options-dialog");
 }
 
@@ -88,6 +91,23 @@ TEST_F(OptionsDialog, OkAppliesEveryValueAndCancelNone) {
   EXPECT_EQ(FState.PageExt(), "HTML");
   EXPECT_EQ(FState.ThumbSize(), 100);
   EXPECT_EQ(FView.IndexPaneWidth, 128);
+}
+
+TEST_F(OptionsDialog, TheModernWebBoxShowsAndSetsTheOption) {
+  FDialog.CheckBox1->setChecked(true);
+  FDialog.CancelBtn->click();
+  EXPECT_FALSE(FState.ModernWeb());
+  FDialog.show();
+  EXPECT_FALSE(FDialog.CheckBox1->isChecked());
+  FDialog.CheckBox1->setChecked(true);
+  FDialog.OKBtn->click();
+  EXPECT_TRUE(FState.ModernWeb());
+  FDialog.show();
+  EXPECT_TRUE(FDialog.CheckBox1->isChecked());
+  test::Screenshot(FDialog, "options-dialog-modern-web");
+  FDialog.CheckBox1->setChecked(false);
+  FDialog.OKBtn->click();
+  EXPECT_FALSE(FState.ModernWeb());
 }
 
 TEST_F(OptionsDialog, BrowseStartsAtTheTypedFolderAndTakesTheChosenOne) {

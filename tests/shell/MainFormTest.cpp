@@ -123,7 +123,7 @@ TEST_F(MainForm, FirstRunBuildsItsLayoutAndWritesTheSettingsAtClose) {
 
   form->close();
   const std::string settings = ReadBytes(Program("pictaro.ini"));
-  for (const char* key : {"ProjDir=", "ImgExt=", "PageExt=", "ThumbSize=64"}) {
+  for (const char* key : {"ProjDir=", "ImgExt=", "PageExt=", "ThumbSize=64", "ModernWeb=0"}) {
     EXPECT_NE(settings.find(key), std::string::npos) << key;
   }
 }

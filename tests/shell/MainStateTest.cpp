@@ -67,7 +67,7 @@ TEST_F(MainState, FirstRunCreatesItsFoldersUsesDefaultsAndWritesAllFourKeys) {
   FState.SaveSettings();
   EXPECT_EQ(Settings(), "[Options]\r\nProjDir=" + Program("Projects/") +
                             "\r\nImgExt=GIF,JPG,JPEG,PNG,BMP,TIF,TIFF,PCX\r\n"
-                            "PageExt=HTM,HTML,ASP,PHTML,SHTML\r\nThumbSize=64\r\n");
+                            "PageExt=HTM,HTML,ASP,PHTML,SHTML\r\nThumbSize=64\r\nModernWeb=0\r\n");
 }
 
 TEST_F(MainState, SettingsAreNormalisedOnLoadAndWrittenBackSo) {
@@ -82,7 +82,33 @@ TEST_F(MainState, SettingsAreNormalisedOnLoadAndWrittenBackSo) {
   EXPECT_EQ(FView.IndexPaneWidth, -1);  // nothing changed: the designed width stays
   FState.SaveSettings();
   EXPECT_EQ(Settings(), "[Options]\r\nProjDir=" + pics + "/\r\nImgExt=JPG,GIF\r\nPageExt=HTM\r\n" +
-                            "ThumbSize=0\r\n");
+                            "ThumbSize=0\r\nModernWeb=0\r\n");
+}
+
+TEST_F(MainState, ModernWebIsOnOnlyWhenTheFileSaysOne) {
+  for (const auto& [line, on] : {std::pair{"ModernWeb=1", true},
+                                 {"ModernWeb=0", false},
+                                 {"ModernWeb=yes", false},
+                                 {"ModernWeb=2", false},
+                                 {"ModernWeb=-1", false},
+                                 {"ModernWeb=", false},
+                                 {"Other=1", false},
+                                 {"ModernWeb= 1 ", true},
+                                 {"ModernWeb=0x1", true}}) {
+    SCOPED_TRACE(line);
+    WriteSettings(std::string(line) + "\r\n");
+    TMainState state(FView, FProgram.Path(), "pictaro");
+    state.SetUpFolders();
+    state.LoadSettings();
+    EXPECT_EQ(state.ModernWeb(), on);
+  }
+  WriteSettings("ModernWeb=1\r\n");
+  Start();
+  FState.SaveSettings();
+  EXPECT_NE(Settings().find("\nModernWeb=1\r\n"), std::string::npos);
+  FState.SetModernWeb(false);
+  FState.SaveSettings();
+  EXPECT_NE(Settings().find("\r\nModernWeb=0\r\n"), std::string::npos);
 }
 
 TEST_F(MainState, ThumbSizeThatIsNoNumberReadsAsDefault) {

@@ -12,6 +12,7 @@
 #include "projects/Proj.h"
 #include "shell/ProjDlg.h"
 #include "shell/core/MainState.h"
+#include "shell/core/NewProject.h"
 #include "tests/GuiAnswers.h"
 #include "tests/TempDir.h"
 #include "tests/jobs/FakeJobs.h"
@@ -68,6 +69,26 @@ TEST_F(ProjDialog, DefaultsCreateAProjectWithOneLinkAndTheFirstPageJob) {
   EXPECT_EQ(proj->MaxImages, 60);
   ASSERT_NE(FState.Projects().Find("Cats"), nullptr);
   EXPECT_TRUE(FState.Projects().Find("Cats")->Active());
+}
+
+TEST_F(ProjDialog, AnHttpsStartPageAsksToTurnTheOptionOn) {
+  FDialog.Edit2->setText("Secure");
+  FDialog.Edit1->setText("https://host/cats/");
+  ClickOK();  // No: the dialog stays open with its message
+  EXPECT_EQ(FAnswers.Asked, std::vector<std::string>{ModernWebQuestion});
+  EXPECT_EQ(FAnswers.Errors, std::vector<std::string>{"Invalid URL"});
+  EXPECT_NE(FDialog.result(), QDialog::Accepted);
+  EXPECT_FALSE(FState.ModernWeb());
+  EXPECT_EQ(FDialog.Edit1->text(), "https://host/cats/");
+
+  FAnswers.Yes.push_back(true);
+  ClickOK();
+  EXPECT_EQ(FAnswers.Asked.size(), 2u);
+  EXPECT_EQ(FAnswers.Errors.size(), 1u);
+  EXPECT_EQ(FDialog.result(), QDialog::Accepted);
+  EXPECT_TRUE(FState.ModernWeb());
+  EXPECT_EQ(Saved("Secure")->Links.Items(0).Url, "https://host/cats/");
+  EXPECT_FALSE(std::filesystem::exists(FProgram / "pictaro.ini"));
 }
 
 TEST_F(ProjDialog, EntireWebSiteAndLevelsZeroAreStored) {
