@@ -22,6 +22,7 @@
 #include "shell/core/NewProject.h"
 #include "tests/FileBytes.h"
 #include "tests/TempDir.h"
+#include "tests/crawl/ProjectFiles.h"
 #include "tests/crawl/Settled.h"
 #include "tests/morvane/Harness.h"
 #include "tests/shell/RecordingView.h"
@@ -99,25 +100,6 @@ class CrawlSite {
   std::map<std::string, int> FRequests;
 };
 
-// The files of a folder (names and bytes), hidden ones and Project.dat left out.
-std::map<std::string, std::string> PicturesIn(const std::string& folder) {
-  std::map<std::string, std::string> pictures;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename();
-    if (name[0] != '.' && name != "Project.dat") pictures[name] = ReadBytes(entry.path());
-  }
-  return pictures;
-}
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::seconds deadline) {
-  const auto end = std::chrono::steady_clock::now() + deadline;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
 TEST(CrawlEndToEnd, ASiteIsGrabbedWithinItsLimitsAndScope) {
   Morvane nm;
   CrawlSite site;
@@ -163,7 +145,7 @@ TEST(CrawlEndToEnd, ASiteIsGrabbedWithinItsLimitsAndScope) {
   TProjectEntry& entry = CreateProject(state, fields, jobs);
 
   CrawlWatch watch;
-  ASSERT_TRUE(WaitFor(
+  ASSERT_TRUE(Morvane::WaitFor(
       [&] {
         crawl.Timer1Timer();
         return watch.Settled(state, jobs);
@@ -260,7 +242,7 @@ pid_t SpawnDriver(const std::vector<std::string>& args, const std::string& outpu
 // Waits for the driver's end: its exit status, 128 + its signal, -1 at the deadline.
 int WaitDriver(pid_t pid, std::chrono::seconds deadline) {
   int status = 0;
-  if (!WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, deadline)) {
+  if (!Morvane::WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, deadline)) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     return -1;

@@ -17,6 +17,7 @@
 #include "shell/core/NewProject.h"
 #include "tests/FileBytes.h"
 #include "tests/TempDir.h"
+#include "tests/crawl/ProjectFiles.h"
 #include "tests/crawl/Settled.h"
 #include "tests/morvane/Certificate.h"
 #include "tests/morvane/Harness.h"
@@ -84,25 +85,6 @@ class SecureSite {
   std::mutex FMutex;
   std::map<std::string, int> FRequests;
 };
-
-// The files of a folder (names and bytes), hidden ones and Project.dat left out.
-std::map<std::string, std::string> PicturesIn(const std::string& folder) {
-  std::map<std::string, std::string> pictures;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename();
-    if (name[0] != '.' && name != "Project.dat") pictures[name] = ReadBytes(entry.path());
-  }
-  return pictures;
-}
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::seconds deadline) {
-  const auto end = std::chrono::steady_clock::now() + deadline;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
 
 TEST(HttpsMorvane, TrustsTheExtraCertificateAuthoritiesAndNoOthers) {
   TempDir keys;
@@ -185,7 +167,7 @@ TEST(CrawlEndToEnd, AnHttpsSiteWithResponsivePicturesIsGrabbed) {
   CreateProject(state, fields, jobs);
 
   CrawlWatch watch;
-  ASSERT_TRUE(WaitFor(
+  ASSERT_TRUE(Morvane::WaitFor(
       [&] {
         crawl.Timer1Timer();
         return watch.Settled(state, jobs);
