@@ -87,9 +87,10 @@ bool LineReader::Next(std::string_view& line) {
   return true;
 }
 
-std::vector<std::string> TextUrls(std::string_view text) {
+std::vector<std::string> TextUrls(std::string_view text, bool knowsHttps) {
   std::vector<std::string> urls;
   TUrl url;
+  url.SetKnowsHttps(knowsHttps);
   LineReader lines(text);
   for (std::string_view line; lines.Next(line);) {
     const std::string_view trimmed = TrimBlanks(line);
@@ -149,13 +150,14 @@ std::optional<std::string> NetscapeImageText(std::string_view block) {
   return CleanText(block);
 }
 
-std::optional<std::string> FileContentsUrl(std::string_view contents) {
+std::optional<std::string> FileContentsUrl(std::string_view contents, bool knowsHttps) {
   if (contents.empty()) return std::nullopt;
   std::optional<std::string_view> value;
   LineReader lines(contents);
   for (std::string_view line; !value && lines.Next(line);) value = ValueOfLine(line, "URL");
   if (!value) return std::nullopt;
   TUrl url;
+  url.SetKnowsHttps(knowsHttps);
   url.Parse(*value);
   if (!url.IsValid()) return std::nullopt;
   return std::string(*value);

@@ -27,8 +27,9 @@ class LineReader {
   std::string_view FRest;
 };
 
-// "TEXT": the lines that parse as valid URLs, trimmed, in their order.
-std::vector<std::string> TextUrls(std::string_view text);
+// "TEXT": the lines that parse as valid URLs, trimmed, in their order; https
+// addresses among them only when knowsHttps.
+std::vector<std::string> TextUrls(std::string_view text, bool knowsHttps = false);
 
 // "HTML Format": the links of the block's fragment, resolved against its
 // SourceURL, sorted and without duplicates. The header before the block's first
@@ -43,8 +44,9 @@ std::vector<std::string> HtmlFormatLinks(std::string_view block);
 std::optional<std::string> NetscapeImageText(std::string_view block);
 
 // "FileContents" of a dragged shortcut: the value of its first line named "URL"
-// (NAME=VALUE, the name in any letter case) when it is a valid URL.
-std::optional<std::string> FileContentsUrl(std::string_view contents);
+// (NAME=VALUE, the name in any letter case) when it is a valid URL (an https
+// one only when knowsHttps).
+std::optional<std::string> FileContentsUrl(std::string_view contents, bool knowsHttps = false);
 
 // Whether a file name ends in ".url" in any letter case.
 bool IsShortcutName(std::string_view fileName);

@@ -34,6 +34,7 @@ void TUrlDropTarget::UrlsDropped(std::unique_ptr<std::vector<std::string>> urls)
 
 std::vector<std::string> TUrlDropTarget::ExtractUrls(const std::shared_ptr<IDataObject>& dataObj) {
   std::vector<std::string> urls;
+  const bool knowsHttps = KnowsHttps && KnowsHttps();
   const auto offered = [&](std::string_view name) { return urls.empty() && HasFormat(name); };
   // The data of an offered format; nothing when it cannot be read.
   const auto read = [this](std::string_view name) -> std::optional<std::string> {
@@ -60,7 +61,7 @@ std::vector<std::string> TUrlDropTarget::ExtractUrls(const std::shared_ptr<IData
     }
   }
   if (offered("TEXT")) {
-    if (const auto block = read("TEXT")) urls = TextUrls(*block);
+    if (const auto block = read("TEXT")) urls = TextUrls(*block, knowsHttps);
   }
   if (offered("HDROP")) {
     try {
@@ -70,13 +71,13 @@ std::vector<std::string> TUrlDropTarget::ExtractUrls(const std::shared_ptr<IData
       urls.clear();
     }
   }
-  if (offered("FileContents")) urls = FileContentsUrls(dataObj);
+  if (offered("FileContents")) urls = FileContentsUrls(dataObj, knowsHttps);
   return urls;
 }
 
 // The contents of the first dragged file, asked of the data object itself.
 std::vector<std::string> TUrlDropTarget::FileContentsUrls(
-    const std::shared_ptr<IDataObject>& dataObj) {
+    const std::shared_ptr<IDataObject>& dataObj, bool knowsHttps) {
   const FormatEtc format{static_cast<ClipFormat>(ClipboardFormatFromName("FileContents")),
                          DvAspectContent, 0, TymedHGlobal};
   StgMedium medium;
@@ -84,7 +85,7 @@ std::vector<std::string> TUrlDropTarget::FileContentsUrls(
       medium.Tymed != TymedHGlobal) {
     return {};
   }
-  const std::optional<std::string> url = FileContentsUrl(medium.HGlobal);
+  const std::optional<std::string> url = FileContentsUrl(medium.HGlobal, knowsHttps);
   ReleaseStgMedium(medium);
   if (!url) return {};
   return {*url};

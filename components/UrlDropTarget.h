@@ -35,13 +35,18 @@ class TUrlDropTarget : public TOleDropTarget {
   // to the application's error path.
   TOnUrlDropEvent OnUrlDrop;
 
+  // Asked at each drop: whether lines of dropped text and the contents of a
+  // dragged shortcut may be https addresses. Unassigned, they may not.
+  std::function<bool()> KnowsHttps;
+
  private:
   // The inherited drop event is taken by the component's own drop handler.
   using TOleDropTarget::OnDrop;
 
   void DropHandler(const std::shared_ptr<platform::IDataObject>& dataObj);
   void UrlsDropped(std::unique_ptr<std::vector<std::string>> urls);
-  std::vector<std::string> FileContentsUrls(const std::shared_ptr<platform::IDataObject>& dataObj);
+  std::vector<std::string> FileContentsUrls(const std::shared_ptr<platform::IDataObject>& dataObj,
+                                            bool knowsHttps);
 };
 
 }  // namespace pictaro

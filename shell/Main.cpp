@@ -81,6 +81,7 @@ TMainForm::TMainForm(const TProgramPlace& place)
   UrlDropTarget1->setObjectName("UrlDropTarget1");
   UrlDropTarget1->SetTarget(ListView1);
   UrlDropTarget1->SetEnabled(true);
+  UrlDropTarget1->KnowsHttps = [this] { return FState.ModernWeb(); };
   UrlDropTarget1->OnUrlDrop = [this](TUrlDropTarget* sender, const std::vector<std::string>& urls) {
     UrlDropTarget1UrlDrop(sender, urls);
   };

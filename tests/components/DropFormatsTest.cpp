@@ -188,6 +188,17 @@ TEST(TextUrlsTest, OnlyLinesThatAreUrls) {
   EXPECT_EQ(TextUrls(""), Strings{});
 }
 
+// https addresses are taken only when the program follows https.
+TEST(TextUrlsTest, HttpsLinesOnlyWhenKnown) {
+  const std::string text = "https://h/a.jpg\nHTTPS://h/b.html\nhttp://h/c.html\n";
+  EXPECT_EQ(TextUrls(text), Strings{"http://h/c.html"});
+  EXPECT_EQ(TextUrls(text, true),
+            (Strings{"https://h/a.jpg", "HTTPS://h/b.html", "http://h/c.html"}));
+  const std::string shortcut = "[InternetShortcut]\r\nURL=https://h/a.html\r\n";
+  EXPECT_EQ(FileContentsUrl(shortcut), std::nullopt);
+  EXPECT_EQ(FileContentsUrl(shortcut, true), "https://h/a.html");
+}
+
 TEST(TextUrlsTest, TenMegabytesOfText) {
   std::string text;
   while (text.size() < (10u << 20))

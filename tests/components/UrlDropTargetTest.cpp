@@ -222,6 +222,17 @@ TEST_F(UrlDropTargetTest, HugeOrBinaryShortcutFiles) {
   EXPECT_EQ(Drop(mime), std::vector<Strings>{{"http://h/contents.html"}});
 }
 
+// Whether text may hold https addresses is asked at each drop.
+TEST_F(UrlDropTargetTest, HttpsTextLinesFollowTheSettingOfTheMoment) {
+  bool knowsHttps = false;
+  FTarget.KnowsHttps = [&] { return knowsHttps; };
+  QMimeData mime;
+  mime.setText(QStringLiteral("https://h/a.html\nhttp://h/b.html"));
+  EXPECT_EQ(Drop(mime), std::vector<Strings>{{"http://h/b.html"}});
+  knowsHttps = true;
+  EXPECT_EQ(Drop(mime), (std::vector<Strings>{{"https://h/a.html", "http://h/b.html"}}));
+}
+
 TEST_F(UrlDropTargetTest, TenMegabytesOfText) {
   QMimeData mime;
   mime.setText(QString(10 << 20, u'w') + "\nhttp://h/last.html\n" + QString(10 << 20, u'\n'));
