@@ -22,7 +22,7 @@
 #include "shell/core/NewProject.h"
 #include "tests/FileBytes.h"
 #include "tests/TempDir.h"
-#include "tests/crawl/ProjectFiles.h"
+#include "tests/crawl/RealCrawl.h"
 #include "tests/crawl/Settled.h"
 #include "tests/morvane/Harness.h"
 #include "tests/shell/RecordingView.h"
@@ -131,27 +131,13 @@ TEST(CrawlEndToEnd, ASiteIsGrabbedWithinItsLimitsAndScope) {
   site.Start();
   nm.Start({"--rescan-seconds", "1"});
 
-  TempDir program;
-  RecordingView view;
-  TMainState state(view, program.Path(), "pictaro");
-  TNMJobQueue jobs;
-  TCrawl crawl(state, view, jobs);
-  state.SetUpFolders();
-  state.LoadSettings();
-  crawl.RecoverProjects();
+  RealCrawl program;
+  TMainState& state = program.State;
   TNewProjectFields fields;
   fields.Name = "Site";
   fields.Url = site.Url("/site/index.html");
-  TProjectEntry& entry = CreateProject(state, fields, jobs);
-
-  CrawlWatch watch;
-  ASSERT_TRUE(Morvane::WaitFor(
-      [&] {
-        crawl.Timer1Timer();
-        return watch.Settled(state, jobs);
-      },
-      180s))
-      << nm.Output();
+  TProjectEntry& entry = CreateProject(state, fields, program.Jobs);
+  ASSERT_TRUE(program.TickUntilSettled(180s)) << nm.Output();
 
   const std::string folder = state.ProjDir() + "Site/";
   EXPECT_EQ(PicturesIn(folder), pictures) << nm.Output();
@@ -180,7 +166,7 @@ TEST(CrawlEndToEnd, ASiteIsGrabbedWithinItsLimitsAndScope) {
     EXPECT_EQ(site.Requests(path), 0) << path;
   }
   EXPECT_EQ(site.Requests("/site/a.jpg"), 1);
-  EXPECT_TRUE(view.Errors.empty());
+  EXPECT_TRUE(program.View.Errors.empty());
 
   // The thumbnail page of the project lists every picture.
   state.SelectionChanged(&entry);
@@ -188,7 +174,7 @@ TEST(CrawlEndToEnd, ASiteIsGrabbedWithinItsLimitsAndScope) {
   for (const auto& [name, bytes] : pictures) EXPECT_NE(index.find(name), std::string::npos) << name;
 
   // At close the project is retired and its jobs' files go.
-  crawl.CompleteJobs();
+  program.Crawl.CompleteJobs();
   EXPECT_FALSE(fs::exists(folder + "Project.dat"));
   EXPECT_TRUE(fs::is_empty(nm.Dir() + "/Data/Jobs"));
 }

@@ -17,7 +17,7 @@
 #include "shell/core/NewProject.h"
 #include "tests/FileBytes.h"
 #include "tests/TempDir.h"
-#include "tests/crawl/ProjectFiles.h"
+#include "tests/crawl/RealCrawl.h"
 #include "tests/crawl/Settled.h"
 #include "tests/morvane/Certificate.h"
 #include "tests/morvane/Harness.h"
@@ -152,30 +152,14 @@ TEST(CrawlEndToEnd, AnHttpsSiteWithResponsivePicturesIsGrabbed) {
   Morvane nm;
   nm.Start({"--rescan-seconds", "1", "--extra-ca", certificate.Certificate});
 
-  TempDir program;
-  RecordingView view;
-  TMainState state(view, program.Path(), "pictaro");
-  TNMJobQueue jobs;
-  TCrawl crawl(state, view, jobs);
-  state.SetUpFolders();
-  state.LoadSettings();
-  state.SetModernWeb(true);
-  crawl.RecoverProjects();
+  RealCrawl program(true);
   TNewProjectFields fields;
   fields.Name = "Secure";
   fields.Url = site.Url("/site/index.html");
-  CreateProject(state, fields, jobs);
+  CreateProject(program.State, fields, program.Jobs);
+  ASSERT_TRUE(program.TickUntilSettled(120s)) << nm.Output();
 
-  CrawlWatch watch;
-  ASSERT_TRUE(Morvane::WaitFor(
-      [&] {
-        crawl.Timer1Timer();
-        return watch.Settled(state, jobs);
-      },
-      120s))
-      << nm.Output();
-
-  const std::string folder = state.ProjDir() + "Secure/";
+  const std::string folder = program.State.ProjDir() + "Secure/";
   EXPECT_EQ(PicturesIn(folder), pictures) << nm.Output();
   TProj saved = std::move(*LoadProject(folder + "Project.dat"));
   EXPECT_EQ(saved.CurrImages, 8);
@@ -183,7 +167,7 @@ TEST(CrawlEndToEnd, AnHttpsSiteWithResponsivePicturesIsGrabbed) {
   EXPECT_EQ(saved.Links.Count(), 10);
   EXPECT_EQ(site.Requests("/site/p/lazy.jpg"), 1);
   EXPECT_EQ(site.Requests("/other/out.html"), 0);
-  EXPECT_TRUE(view.Errors.empty());
+  EXPECT_TRUE(program.View.Errors.empty());
 }
 
 }  // namespace
