@@ -393,15 +393,6 @@ bool Morvane::WaitFor(const std::function<bool()>& check, std::chrono::seconds d
   return true;
 }
 
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 OtherFileSystemFolder::OtherFileSystemFolder(const std::string& near) {
   struct stat here {};
   struct stat shm {};

@@ -132,8 +132,6 @@ class Morvane {
   std::map<std::string, std::string> FLocIds;
 };
 
-std::vector<std::string> FilesIn(const std::string& folder);
-
 // A fresh folder on another file system than the temporary folder (/dev/shm),
 // removed with the object; empty when there is none.
 class OtherFileSystemFolder {

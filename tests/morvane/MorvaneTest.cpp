@@ -99,7 +99,7 @@ TEST(Morvane, FetchesDeliversOrFailsEachJob) {
     EXPECT_EQ(nm.WaitFinished(id), c.State);
     std::string delivered = c.Delivered;
     if (delivered.starts_with("{id}")) delivered.replace(0, 4, id);
-    EXPECT_EQ(FilesIn(folder),
+    EXPECT_EQ(pictaro::test::EveryEntry(folder),
               delivered.empty() ? std::vector<std::string>{} : std::vector<std::string>{delivered});
     if (!delivered.empty()) {
       EXPECT_TRUE(SameBytes(Read(folder + delivered), c.Body));
@@ -110,10 +110,10 @@ TEST(Morvane, FetchesDeliversOrFailsEachJob) {
   EXPECT_EQ(nm.WaitFinished(relativeFolder), 7);
   EXPECT_FALSE(platform::DirectoryExists(nm.Temp() / "nowhere"));
   // Nothing lands beside the job folders, nothing stays half fetched.
-  EXPECT_EQ(FilesIn(nm.Temp() / "out/0"), std::vector<std::string>{"deep"});
+  EXPECT_EQ(pictaro::test::EveryEntry(nm.Temp() / "out/0"), std::vector<std::string>{"deep"});
   EXPECT_FALSE(platform::FileExists(nm.Temp() / "x.jpg"));
   EXPECT_FALSE(platform::FileExists(nm.Temp() / "out/x.jpg"));
-  EXPECT_EQ(FilesIn(nm.Dir() + "/Data/Partial"), std::vector<std::string>{});
+  EXPECT_EQ(pictaro::test::EveryEntry(nm.Dir() + "/Data/Partial"), std::vector<std::string>{});
 
   const auto headers = site.HeadersOf("/page.htm");
   EXPECT_EQ(headers.count("User-Agent") ? headers.at("User-Agent") : "", "Pictaro/1.1");
@@ -173,7 +173,7 @@ TEST(Morvane, JobFilesThatCannotBeReadWholeFail) {
     EXPECT_NE(nm.Log(ids[i]).find(cases[i].Reason), std::string::npos) << nm.Log(ids[i]);
   }
   EXPECT_EQ(site.Paths(), std::vector<std::string>{});
-  EXPECT_EQ(FilesIn(folder), std::vector<std::string>{});
+  EXPECT_EQ(pictaro::test::EveryEntry(folder), std::vector<std::string>{});
 }
 
 // A link planted at a job's partial file is never written through: a new job
@@ -233,7 +233,7 @@ TEST(Morvane, DrippingServerFailsTheTransfer) {
     const std::string id = nm.Submit({site.Url("/drip"), "drip.jpg", folder, ""});
     EXPECT_EQ(nm.WaitFinished(id), 7) << nm.Output();
     EXPECT_NE(nm.Log(id).find(c.Reason), std::string::npos) << nm.Log(id);
-    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{});
+    EXPECT_EQ(pictaro::test::EveryEntry(folder), std::vector<std::string>{});
     EXPECT_FALSE(platform::FileExists(nm.PartialFile(id)));
   }
 }
@@ -248,7 +248,8 @@ TEST(Morvane, SameNameNeverReplacesAFile) {
   const std::string b = nm.Submit({site.Url("/b/x.jpg"), "x.jpg", folder, ""});
   EXPECT_EQ(nm.WaitFinished(a), 8);
   EXPECT_EQ(nm.WaitFinished(b), 8);
-  EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"x(1).jpg", "x(2).jpg", "x.jpg"}));
+  EXPECT_EQ(pictaro::test::EveryEntry(folder),
+            (std::vector<std::string>{"x(1).jpg", "x(2).jpg", "x.jpg"}));
   EXPECT_EQ(Read(folder + "x.jpg"), "old");
   std::vector<std::string> bodies = {Read(folder + "x(1).jpg"), Read(folder + "x(2).jpg")};
   std::sort(bodies.begin(), bodies.end());
@@ -342,8 +343,8 @@ TEST(Morvane, WithdrawnJobIsCancelledAndLeavesNothing) {
     }
     nm.Signal(SIGTERM);
     EXPECT_EQ(nm.Wait(), 0);
-    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{});
-    EXPECT_EQ(FilesIn(nm.Dir() + "/Data/Partial"), std::vector<std::string>{});
+    EXPECT_EQ(pictaro::test::EveryEntry(folder), std::vector<std::string>{});
+    EXPECT_EQ(pictaro::test::EveryEntry(nm.Dir() + "/Data/Partial"), std::vector<std::string>{});
   }
 }
 
@@ -527,10 +528,10 @@ TEST(Morvane, JobFileWrittenKeyByKeyIsNotTakenEarly) {
     EXPECT_EQ(nm.WaitFinished(probe), 8);
     EXPECT_EQ(nm.State(id), 2) << "after key " << key;
   }
-  EXPECT_EQ(FilesIn(folder), std::vector<std::string>{});
+  EXPECT_EQ(pictaro::test::EveryEntry(folder), std::vector<std::string>{});
   nm.WriteKeys(id, job, 7, 7);
   EXPECT_EQ(nm.WaitFinished(id), 8);
-  EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"late.jpg"});
+  EXPECT_EQ(pictaro::test::EveryEntry(folder), std::vector<std::string>{"late.jpg"});
 }
 
 TEST(Morvane, RegistersHoldsItsWindowClassAndStopsCleanly) {
@@ -634,7 +635,7 @@ TEST(Morvane, ServesTheSubmittingProgramsJobs) {
 
   for (const auto* job : {&page, &picture})
     EXPECT_TRUE(Morvane::WaitFor([&] { return pictaro::GetJobState(job->JobId) == 8; }));
-  EXPECT_EQ(FilesIn(temp), std::vector<std::string>{page.JobId + ".htm"});
+  EXPECT_EQ(pictaro::test::EveryEntry(temp), std::vector<std::string>{page.JobId + ".htm"});
   EXPECT_TRUE(SameBytes(Read(pictures + "pic.jpg"), Bytes(100000, 'p')));
 
   pictaro::DeleteJob(picture.JobId);

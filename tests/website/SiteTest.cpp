@@ -18,6 +18,7 @@
 #include "html/HtmlPars.h"
 #include "outside/website/GifWriter.h"
 #include "tests/QtApp.h"
+#include "tests/website/WebsiteProcess.h"
 
 namespace website {
 namespace {
@@ -74,20 +75,8 @@ TEST(GifWriter, RefusesInconsistentPictures) {
 class BuiltSite : public testing::Test {
  protected:
   BuiltSite() {
-    int out[2];
-    EXPECT_EQ(pipe(out), 0);
-    FPid = fork();
-    if (FPid == 0) {
-      dup2(out[1], 1);
-      close(out[0]);
-      execl(WEBSITE_EXE, WEBSITE_EXE, "--port", "0", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
     std::string line;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    close(out[0]);
+    FPid = test::StartWebsite({"--port", "0"}, line);
     const std::size_t colon = line.rfind(':');
     if (colon != std::string::npos) FPort = std::atoi(line.c_str() + colon + 1);
     Base = "http://127.0.0.1:" + std::to_string(FPort) + "/";

@@ -17,6 +17,7 @@
 #include "outside/website/SiteServer.h"
 #include "tests/FileBytes.h"
 #include "tests/TempDir.h"
+#include "tests/website/WebsiteProcess.h"
 
 namespace website {
 namespace {
@@ -224,23 +225,8 @@ class WebsiteProgram : public testing::Test, protected SiteFixture {
  protected:
   // Starts the program; its first line of output, or "" when it printed none.
   std::string Start(const std::vector<std::string>& args) {
-    int out[2];
-    if (pipe(out) != 0) return "";
-    FPid = fork();
-    if (FPid == 0) {
-      dup2(out[1], 1);
-      close(out[0]);
-      std::vector<char*> argv{const_cast<char*>(WEBSITE_EXE)};
-      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      execv(WEBSITE_EXE, argv.data());
-      _exit(127);
-    }
-    close(out[1]);
     std::string line;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    close(out[0]);
+    FPid = test::StartWebsite(args, line);
     return line;
   }
   int Stop(int signal = SIGTERM) {
