@@ -4,16 +4,15 @@
 #include <QMainWindow>
 
 #include "platform/Files.h"
+#include "platform/gui/Utf8.h"
 
 namespace pictaro {
 
 namespace {
 
-constexpr std::string_view StatusFiller = "...";
+using gui::Text;
 
-QString Text(const std::string& text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
+constexpr std::string_view StatusFiller = "...";
 
 // The program's main window, when it has one.
 QWidget* MainForm() {
@@ -85,12 +84,12 @@ void TBrowseFolder::BrowseInitialized(gui::TBrowseDialog& dialog) {
 void TBrowseFolder::BrowseSelectionChanged(gui::TBrowseDialog& dialog,
                                            const gui::TShellItem& item) {
   std::string path;
-  FCurrentDirectory = gui::GetPathFromItem(item, path) ? path : std::string();
+  const bool hasPath = gui::GetPathFromItem(item, path);
+  FCurrentDirectory = hasPath ? path : std::string();
   if (FShowPathInStatusArea) {
     dialog.SetStatusText(
         ShortenPath(FCurrentDirectory, platform::PathDelim, StatusFiller, StatusPathLimit));
   }
-  const bool hasPath = gui::GetPathFromItem(item, path);
   dialog.EnableOK(hasPath);
   if (FSyncCustomButton) SetCustomButtonEnabled(hasPath);
   if (OnSelectionChanged) OnSelectionChanged(this, &dialog, item, FCurrentDirectory);

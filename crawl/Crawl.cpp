@@ -6,6 +6,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "jobs/NMJobs.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/Trash.h"
@@ -16,10 +17,6 @@ namespace pictaro {
 namespace {
 
 constexpr std::string_view PageExtension = ".htm";
-
-// States of a job that will not change any more: cancelled, failed, done, and
-// nothing left to read.
-bool IsFinishedState(int state) { return state == 6 || state == 7 || state == 8 || state == 100; }
 
 // The level of a link found on a page of parentLevel; a level read from a
 // damaged Project.dat cannot overflow.
@@ -238,7 +235,7 @@ void TCrawl::CompleteJobs() {
       TLink& link = proj.Links.Items(i);
       pageWaits = pageWaits || pagesWaiting.count(link.JobId) != 0;
       if (link.Done) continue;
-      if (IsFinishedState(FJobs.State(link.JobId))) {
+      if (IsFinishedJobState(FJobs.State(link.JobId))) {
         link.Done = true;
         finished.push_back(link.JobId);
       } else {

@@ -164,9 +164,6 @@ std::string PictureFileName(std::string_view fileName, std::string_view jobId) {
   return name;
 }
 
-bool FitsJobFile(std::string_view url) {
-  return url.size() <= platform::ProfileValueMax &&
-         url.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
-}
+bool FitsJobFile(std::string_view url) { return platform::ReadsBackWhole(url); }
 
 }  // namespace pictaro

@@ -67,7 +67,6 @@ class TPageFilter {
 
   int CurrPages() const { return FCurrPages; }
   int CurrImages() const { return FCurrImages; }
-  const std::string& StartScope() const { return FStartScope; }
 
  private:
   TLinkOutcome Classify(const std::string& link, std::string_view tag, bool& isImage);

@@ -50,6 +50,11 @@ class TNMJob {
 
 // The job's "State" value; 100 when there is nothing usable to read.
 int GetJobState(const std::string& jobId);
+// Whether a job in this state is over: done (8), failed (7), cancelled (6), or
+// gone (100). Nothing changes it afterwards.
+constexpr bool IsFinishedJobState(int state) {
+  return state == 6 || state == 7 || state == 8 || state == 100;
+}
 // Deletes the job's four files; missing ones are skipped silently.
 void DeleteJob(const std::string& jobId);
 // What start-up and the new-project commands find of the download manager before

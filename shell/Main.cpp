@@ -20,6 +20,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Hourglass.h"
+#include "platform/gui/Utf8.h"
 #include "platform/gui/WebBrowser.h"
 #include "shell/AbtDlg.h"
 #include "shell/Icons.h"
@@ -33,13 +34,11 @@ namespace pictaro {
 
 namespace {
 
+using gui::Text;
+
 constexpr int DesignedWidth = 544;  // 552 with the frame
 constexpr int DesignedHeight = 369;
 constexpr int StatusPanel0Width = 100;
-
-QString Text(const std::string& text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 class HourglassGuard : public TMainView::TUpdateGuard {
   gui::THourglass FHourglass;
@@ -200,7 +199,7 @@ void TMainForm::Timer1Timer() {
 // download manager to ask there is nothing to show, and nothing to report.
 void TMainForm::ShowProgress() {
   try {
-    GetStateDir();
+    GetNMDir();
   } catch (const Exception&) {
     return;  // no download manager installed
   }

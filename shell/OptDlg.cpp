@@ -7,16 +7,15 @@
 #include <QSpinBox>
 
 #include "components/BrowsDir.h"
+#include "platform/gui/Utf8.h"
 #include "shell/core/MainState.h"
 
 namespace pictaro {
 
 namespace {
 
-QString Text(const std::string& text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-std::string Bytes(const QString& text) { return text.toUtf8().toStdString(); }
+using gui::Bytes;
+using gui::Text;
 
 void Label(QWidget* parent, const char* caption, int left, int top) {
   auto* label = new QLabel(caption, parent);

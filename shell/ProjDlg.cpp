@@ -7,6 +7,7 @@
 #include <QSpinBox>
 
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Utf8.h"
 #include "shell/core/MainState.h"
 #include "shell/core/NewProject.h"
 
@@ -107,9 +108,7 @@ void TProjDialog::SetSampleProject(const std::string& samplePage) {
   SpinEdit2->setValue(60);
 }
 
-void TProjDialog::SetStartPage(const std::string& url) {
-  Edit1->setText(QString::fromUtf8(url.data(), qsizetype(url.size())));
-}
+void TProjDialog::SetStartPage(const std::string& url) { Edit1->setText(gui::Text(url)); }
 
 void TProjDialog::Button1Click() {
   SpinEdit3->setValue(9);
@@ -126,8 +125,8 @@ int TProjDialog::SpinText(const QSpinBox* spin) {
 
 void TProjDialog::OKBtnClick() {
   TNewProjectFields fields;
-  fields.Name = Edit2->text().toUtf8().toStdString();
-  fields.Url = Edit1->text().toUtf8().toStdString();
+  fields.Name = gui::Bytes(Edit2->text());
+  fields.Url = gui::Bytes(Edit1->text());
   fields.ScanUpper = CheckBox1->isChecked();
   fields.MaxLevels = SpinText(SpinEdit3);
   fields.MaxPages = SpinText(SpinEdit1);

@@ -52,8 +52,6 @@ ExtraTrust::ExtraTrust(const std::string& pemFile) : FCertificates(new Certifica
 
 ExtraTrust::~ExtraTrust() = default;
 
-int ExtraTrust::Count() const { return static_cast<int>(FCertificates->List.size()); }
-
 void ExtraTrust::ApplyTo(CURL* easy) const {
   // A libcurl built without OpenSSL refuses the hook: that fails the start of
   // the transfer rather than leaving the certificates out silently.

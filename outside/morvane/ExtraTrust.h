@@ -23,8 +23,6 @@ class ExtraTrust {
   // Has every connection of the transfer trust the certificates as well.
   void ApplyTo(CURL* easy) const;
 
-  int Count() const;
-
  private:
   struct Certificates;
   std::unique_ptr<Certificates> FCertificates;

@@ -101,12 +101,6 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   return length;
 }
 
-std::string_view TrimHeaderValue(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 // One header line: a status line starts a new response (a redirect's own
 // validators are not the file's).
 size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
@@ -120,7 +114,7 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
   const size_t colon = line.find(':');
   if (colon == std::string_view::npos) return line.size();
   const std::string_view name = line.substr(0, colon);
-  const std::string_view value = TrimHeaderValue(line.substr(colon + 1));
+  const std::string_view value = pictaro::TrimBlanks(line.substr(colon + 1));
   if (pictaro::EqualsIgnoringCase(name, "ETag")) transfer.ETag = value;
   if (pictaro::EqualsIgnoringCase(name, "Last-Modified")) transfer.LastModified = value;
   return line.size();

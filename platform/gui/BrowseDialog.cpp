@@ -14,15 +14,11 @@
 #include <QTreeView>
 
 #include "platform/Files.h"
+#include "platform/gui/Utf8.h"
 
 namespace pictaro::gui {
 
 namespace {
-
-QString Text(const std::string& text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-std::string Bytes(const QString& text) { return text.toUtf8().toStdString(); }
 
 std::function<void(TBrowseDialog&)> openHook;
 

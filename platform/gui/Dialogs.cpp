@@ -4,16 +4,14 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "platform/gui/Utf8.h"
+
 namespace pictaro::gui {
 
 namespace {
 
 TAnswerer* answerer = nullptr;
 int errorBoxes = 0;
-
-QString Text(const std::string& text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 QWidget* Owner() { return QApplication::activeWindow(); }
 

@@ -4,27 +4,22 @@
 #include <charconv>
 #include <optional>
 
+#include "platform/Text.h"
+
 namespace pictaro::gui {
 
 namespace {
 
 constexpr std::string_view Mark = "pictaro-space:";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+// The blanks of HTML between attributes (not every control byte).
+bool IsHtmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-char LowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameNoCase(std::string_view text, std::string_view lowerWord) {
-  return text.size() == lowerWord.size() &&
-         std::equal(text.begin(), text.end(), lowerWord.begin(),
-                    [](char a, char b) { return LowerCase(a) == b; });
-}
-
 // "3", " 3px", "+3": the leading whole number, limited; anything else is 0.
 int SpacingValue(std::string_view value) {
-  while (!value.empty() && IsBlank(value.front())) value.remove_prefix(1);
+  while (!value.empty() && IsHtmlSpace(value.front())) value.remove_prefix(1);
   if (!value.empty() && value.front() == '+') value.remove_prefix(1);
   std::size_t digits = 0;
   while (digits < value.size() && value[digits] >= '0' && value[digits] <= '9') ++digits;
@@ -61,7 +56,7 @@ class TTagReader {
     bool seenHorizontal = false;
     bool seenVertical = false;
     while (true) {
-      while (FPos < FHtml.size() && (IsBlank(FHtml[FPos]) || FHtml[FPos] == '/')) ++FPos;
+      while (FPos < FHtml.size() && (IsHtmlSpace(FHtml[FPos]) || FHtml[FPos] == '/')) ++FPos;
       if (FPos >= FHtml.size()) break;
       if (FHtml[FPos] == '>') {
         ++FPos;
@@ -70,13 +65,13 @@ class TTagReader {
       const std::string_view name = ReadName();
       const auto [valueStart, value] = ReadValue();
       // The first of attributes of one name counts, as in a browser.
-      if (SameNoCase(name, "src") && !seenSource) {
+      if (EqualsIgnoringCase(name, "src") && !seenSource) {
         seenSource = true;
         tag.SourceStart = valueStart;
-      } else if (SameNoCase(name, "hspace") && !seenHorizontal) {
+      } else if (EqualsIgnoringCase(name, "hspace") && !seenHorizontal) {
         seenHorizontal = true;
         tag.Spacing.Horizontal = SpacingValue(value);
-      } else if (SameNoCase(name, "vspace") && !seenVertical) {
+      } else if (EqualsIgnoringCase(name, "vspace") && !seenVertical) {
         seenVertical = true;
         tag.Spacing.Vertical = SpacingValue(value);
       }
@@ -90,7 +85,7 @@ class TTagReader {
   // one character, so that reading always moves on.
   std::string_view ReadName() {
     const std::size_t start = FPos;
-    while (FPos < FHtml.size() && !IsBlank(FHtml[FPos]) && FHtml[FPos] != '/' &&
+    while (FPos < FHtml.size() && !IsHtmlSpace(FHtml[FPos]) && FHtml[FPos] != '/' &&
            FHtml[FPos] != '>' && (FHtml[FPos] != '=' || FPos == start))
       ++FPos;
     return FHtml.substr(start, FPos - start);
@@ -99,10 +94,10 @@ class TTagReader {
   // "=value", "= 'value'", '="value"' or nothing: where the value starts and the value.
   std::pair<std::size_t, std::string_view> ReadValue() {
     std::size_t pos = FPos;
-    while (pos < FHtml.size() && IsBlank(FHtml[pos])) ++pos;
+    while (pos < FHtml.size() && IsHtmlSpace(FHtml[pos])) ++pos;
     if (pos >= FHtml.size() || FHtml[pos] != '=') return {FPos, {}};
     ++pos;
-    while (pos < FHtml.size() && IsBlank(FHtml[pos])) ++pos;
+    while (pos < FHtml.size() && IsHtmlSpace(FHtml[pos])) ++pos;
     if (pos < FHtml.size() && (FHtml[pos] == '"' || FHtml[pos] == '\'')) {
       const char quote = FHtml[pos];
       const std::size_t start = pos + 1;
@@ -111,7 +106,7 @@ class TTagReader {
       return {start, FHtml.substr(start, end - start)};
     }
     const std::size_t start = pos;
-    while (pos < FHtml.size() && !IsBlank(FHtml[pos]) && FHtml[pos] != '>') ++pos;
+    while (pos < FHtml.size() && !IsHtmlSpace(FHtml[pos]) && FHtml[pos] != '>') ++pos;
     FPos = pos;
     return {start, FHtml.substr(start, pos - start)};
   }
@@ -124,7 +119,7 @@ class TTagReader {
 // content is never markup; the end of the text when it has none.
 std::size_t SkipRawText(std::string_view html, std::size_t pos, std::string_view lowerName) {
   while ((pos = html.find("</", pos)) != std::string_view::npos) {
-    if (SameNoCase(html.substr(pos + 2, lowerName.size()), lowerName)) return pos;
+    if (EqualsIgnoringCase(html.substr(pos + 2, lowerName.size()), lowerName)) return pos;
     pos += 2;
   }
   return html.size();
@@ -151,9 +146,10 @@ std::string MarkImageSpacing(std::string_view html) {
     const TTag tag = reader.Read(pos);
     pos = tag.End;
     if (tag.Closing) continue;
-    if (SameNoCase(tag.Name, "script") || SameNoCase(tag.Name, "style")) {
-      pos = SkipRawText(html, pos, SameNoCase(tag.Name, "script") ? "script" : "style");
-    } else if (SameNoCase(tag.Name, "img") && tag.SourceStart && tag.Spacing != TImageSpacing{}) {
+    if (EqualsIgnoringCase(tag.Name, "script") || EqualsIgnoringCase(tag.Name, "style")) {
+      pos = SkipRawText(html, pos, EqualsIgnoringCase(tag.Name, "script") ? "script" : "style");
+    } else if (EqualsIgnoringCase(tag.Name, "img") && tag.SourceStart &&
+               tag.Spacing != TImageSpacing{}) {
       marked.append(html.substr(copied, *tag.SourceStart - copied));
       marked += Mark;
       marked +=

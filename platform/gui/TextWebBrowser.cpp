@@ -116,12 +116,8 @@ void TPageView::SetDropNavigates(bool value) {
   viewport()->setAcceptDrops(value);
 }
 
-void TPageView::dragEnterEvent(QDragEnterEvent* event) {
-  if (FDropNavigates && event->mimeData()->hasUrls())
-    event->acceptProposedAction();
-  else
-    event->ignore();
-}
+// A drag enter is a drag move that comes first.
+void TPageView::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void TPageView::dragMoveEvent(QDragMoveEvent* event) {
   if (FDropNavigates && event->mimeData()->hasUrls())

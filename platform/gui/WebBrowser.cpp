@@ -35,11 +35,8 @@ bool TWebBrowser::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-TWebBrowser* CreateWebBrowser(QWidget* parent, TBrowserEngine engine) {
-  switch (engine) {
-    case TBrowserEngine::beTextBrowser:
-      break;
-  }
+// The text browser is the one engine there is.
+TWebBrowser* CreateWebBrowser(QWidget* parent, TBrowserEngine) {
   return new TTextWebBrowser(parent);
 }
 

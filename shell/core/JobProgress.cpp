@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "jobs/NMJobs.h"
+
 namespace pictaro {
-
-namespace {
-
-bool FinishedState(int state) { return state == 6 || state == 7 || state == 8 || state == 100; }
-
-}  // namespace
 
 bool TJobProgress::IsFinished(const TLink& link) const {
   return link.Done || FFinished.count(link.JobId) > 0;
@@ -30,7 +26,7 @@ void TJobProgress::Refresh(const TProjectList& list, const TStateReader& readSta
   const std::size_t count = std::min(FReadsPerRefresh, unfinished.size());
   for (std::size_t i = 0; i < count; ++i) {
     const TLink& link = *unfinished[(start + i) % unfinished.size()];
-    if (FinishedState(readState(link.JobId))) FFinished.insert(link.JobId);
+    if (IsFinishedJobState(readState(link.JobId))) FFinished.insert(link.JobId);
   }
   FNext = start + count;
 }

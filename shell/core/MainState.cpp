@@ -14,11 +14,6 @@ namespace {
 
 constexpr const char* SettingsSection = "Options";
 
-std::string UpperCase(std::string text) {
-  UpperAsciiInPlace(text);
-  return text;
-}
-
 }  // namespace
 
 TMainState::TMainState(TMainView& view, std::string programDir, std::string exeName)
@@ -60,8 +55,8 @@ void TMainState::LoadSettings() {
   std::exception_ptr failure;
   try {
     projDir = settings.ReadString(SettingsSection, "ProjDir", "");
-    FImgExt = UpperCase(settings.ReadString(SettingsSection, "ImgExt", DefaultImgExt));
-    FPageExt = UpperCase(settings.ReadString(SettingsSection, "PageExt", DefaultPageExt));
+    FImgExt = UpperAscii(settings.ReadString(SettingsSection, "ImgExt", DefaultImgExt));
+    FPageExt = UpperAscii(settings.ReadString(SettingsSection, "PageExt", DefaultPageExt));
     SetThumbSize(settings.ReadInteger(SettingsSection, "ThumbSize", DefaultThumbSize));
     // Only 1 turns it on: anything else, a number or not, reads as 0.
     FModernWeb = settings.ReadInteger(SettingsSection, "ModernWeb", 0) == 1;
@@ -185,7 +180,7 @@ void TMainState::ShowPicture(const std::string& path) {
 }
 
 bool TMainState::BeforeIndexNavigate(const std::string& url) {
-  if (UpperCase(url).find(UpperCase(FIndexFile)) != std::string::npos) return false;
+  if (UpperAscii(url).find(UpperAscii(FIndexFile)) != std::string::npos) return false;
   ShowPicture(url);
   return true;
 }

@@ -21,7 +21,7 @@ namespace pictaro::probe {
 
 namespace {
 
-constexpr const char* crawlUsage =
+constexpr const char* CrawlUsage =
     "usage: pictaro-probe crawl PAGE --start URL [--parent URL] [--level N] [--max-levels N]\n"
     "       [--max-pages N] [--max-images N] [--pages N] [--images N] [--img-ext LIST]\n"
     "       [--page-ext LIST] [--queued URL]... [--modern-web]\n";
@@ -103,7 +103,7 @@ std::optional<CrawlOptions> ParseOptions(Args args) {
 int ProbeCrawl(Args args) {
   std::optional<CrawlOptions> options = ParseOptions(args);
   if (!options) {
-    std::fputs(crawlUsage, stderr);
+    std::fputs(CrawlUsage, stderr);
     return 2;
   }
   TProj& proj = options->Proj;
