@@ -1,5 +1,13 @@
 # Settings every target of the project shares.
 
+# A compiler cache, when the machine has one: rebuilds of unchanged sources
+# cost nothing.
+find_program(PICTARO_CCACHE ccache)
+if(PICTARO_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${PICTARO_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${PICTARO_CCACHE})
+endif()
+
 if(PICTARO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
