@@ -19,7 +19,7 @@
 #include "bench/TimesReporter.h"
 #include "crawl/Crawl.h"
 #include "platform/Files.h"
-#include "tests/crawl/HeadlessView.h"
+#include "tests/crawl/CrawlProgram.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ class CountingJobs : public TJobQueue {
  public:
   void Submit(const TNMJob&) override { ++Count; }
   bool IsWritten(const std::string&) override { return true; }
-  int State(const std::string&) override { return 2; }
+  TJobState State(const std::string&) override { return jsQueued; }
   void Delete(const std::string&) override {}
   long Count = 0;
 };
@@ -49,19 +49,15 @@ struct Page {
 // A program folder with one project, and the corpus pages in its Temp folder.
 struct Setup {
   std::string Folder;
-  test::HeadlessView View;
-  TMainState State{View, Folder, "pictaro"};
   CountingJobs Jobs;
-  TCrawl Crawl{State, View, Jobs};
+  test::CrawlProgram Program{Folder, Jobs};
   TProjectEntry* Entry = nullptr;
   std::vector<Page> Pages;
 
   explicit Setup(std::string folder) : Folder(std::move(folder)) {
     setenv("XDG_CONFIG_HOME", (Folder + "/config").c_str(), 1);
-    State.SetUpFolders();
-    State.LoadSettings();
-    fs::create_directories(State.ProjDir() + "Docs");
-    Entry = &State.Projects().Add("Docs");
+    fs::create_directories(Program.Settings.ProjectFolder("Docs"));
+    Entry = &Program.Projects.Add("Docs");
     const fs::path root = CorpusDir();
     unsigned id = 0x10000000;
     for (const fs::path& file : bench::HtmlFilesUnder(root)) {
@@ -69,7 +65,7 @@ struct Setup {
       std::snprintf(jobId, sizeof jobId, "%08X", ++id);
       Page page{"http://docs.example.org/3/" + fs::relative(file, root).generic_string(),
                 file.string(), jobId};
-      fs::copy_file(file, State.TempDir() + page.JobId + ".htm");
+      fs::copy_file(file, Program.Settings.TempDir + page.JobId + ".htm");
       Pages.push_back(std::move(page));
     }
   }
@@ -81,7 +77,7 @@ struct Setup {
     proj->MaxLevels = 9;
     proj->MaxPages = 99;
     proj->MaxImages = 300;
-    State.Projects().SetProject(*Entry, std::move(proj));
+    Program.Projects.SetProject(*Entry, std::move(proj));
   }
 };
 
@@ -110,7 +106,7 @@ void BM_Scanner(benchmark::State& state) {
   for (auto _ : state) {
     const Page& page = setup.Pages[i++ % setup.Pages.size()];
     SetUpCrawlParser(parser, page.Url);
-    parser.LoadFromFile(setup.State.TempDir() + page.JobId + ".htm");
+    parser.LoadFromFile(setup.Program.Settings.TempDir + page.JobId + ".htm");
     for (int link = 0; link < parser.LinkCount(); ++link) {
       benchmark::DoNotOptimize(parser.LinkUrl(link).size() + parser.LinkTag(link).size());
     }
@@ -132,12 +128,13 @@ void BM_Filter(benchmark::State& state) {
     proj.MaxLevels = 9;
     proj.MaxPages = 99;
     proj.MaxImages = 300;
-    SetUpCrawlParser(parser, page.Url);
-    parser.LoadFromFile(setup.State.TempDir() + page.JobId + ".htm");
-    TPageFilter filter(proj, page.Url, 0, DefaultImgExt, DefaultPageExt, url);
-    for (int link = 0; link < parser.LinkCount(); ++link) {
-      added += filter.Filter(parser.LinkUrl(link), parser.LinkTag(link)).IsNew();
-    }
+    const TDeliveredPage delivered{.File = setup.Program.Settings.TempDir + page.JobId + ".htm",
+                                   .PageUrl = page.Url,
+                                   .StartUrl = page.Url,
+                                   .ImgExt = DefaultImgExt,
+                                   .PageExt = DefaultPageExt};
+    FilterPageLinks(delivered, proj, parser, url,
+                    [&](const TPageLink& link) { added += link.Verdict.IsNew(); });
   }
   state.counters["jobs/page"] = benchmark::Counter(static_cast<double>(added) / state.iterations());
 }
@@ -152,7 +149,7 @@ void BM_ProcessPage(benchmark::State& state) {
     state.PauseTiming();
     setup.FreshProject(page);
     state.ResumeTiming();
-    setup.Crawl.ProcessPage(page.JobId + ".htm");
+    setup.Program.Crawl.ProcessPage(page.JobId + ".htm");
   }
   state.counters["jobs/page"] =
       benchmark::Counter(static_cast<double>(setup.Jobs.Count - before) / state.iterations());

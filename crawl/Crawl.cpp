@@ -6,11 +6,12 @@
 #include <limits>
 #include <unordered_set>
 
+#include "jobs/JobId.h"
 #include "jobs/NMJobs.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/Trash.h"
-#include "shell/core/NewProject.h"
+#include "projects/ProjectFolder.h"
 
 namespace pictaro {
 
@@ -26,56 +27,53 @@ int ChildLevel(int parentLevel) {
 
 }  // namespace
 
-TCrawl::TCrawl(TMainState& state, TMainView& view, TJobQueue& jobs,
-               std::function<bool()> errorShowing)
-    : FState(state),
-      FView(view),
-      FJobs(jobs),
-      FErrorShowing(errorShowing ? std::move(errorShowing) : [] { return false; }) {}
+TCrawl::TCrawl(TProjectList& projects, const TCrawlSettings& settings, TJobQueue& jobs)
+    : FProjects(projects), FSettings(settings), FJobs(jobs) {}
 
 bool TCrawl::IsPageFileName(const std::string& name) {
-  return name.size() == 8 + PageExtension.size() && IsJobId(std::string_view(name).substr(0, 8)) &&
-         EqualsIgnoringCase(std::string_view(name).substr(8), PageExtension);
+  return name.size() > PageExtension.size() &&
+         EqualsIgnoringCase(std::string_view(name).substr(name.size() - PageExtension.size()),
+                            PageExtension);
+}
+
+std::string TCrawl::PageJobId(const std::string& pageFileName) {
+  return pageFileName.substr(0, pageFileName.size() - PageExtension.size());
+}
+
+TProjectEntry* TCrawl::FindProjectOfPage(const std::string& pageFileName) {
+  const std::string jobId = PageJobId(pageFileName);
+  return TJobId::IsValid(jobId) ? FindProjectByJob(jobId) : nullptr;
 }
 
 std::string TCrawl::ProjectFile(const TProjectEntry& entry) const {
-  return FState.ProjDir() + entry.Caption + platform::PathDelim + "Project.dat";
+  return ProjectFilePath(FSettings.ProjDir, entry.Caption);
 }
 
 std::string TCrawl::JournalFile(const TProjectEntry& entry) const {
-  return FState.ProjDir() + entry.Caption + platform::PathDelim + JournalName;
-}
-
-void TCrawl::Timer1Timer() {
-  if (!FState.Ready() || FErrorShowing()) return;
-  // 1. The delivered pages.
-  ProcessPages();
-  // 2. The index page, once however many changes the watcher saw.
-  if (FState.Changed()) {
-    FState.SetChanged(false);
-    Attempt(FState.IndexFile(), [this] { FState.RebuildIndex(true); });
-  }
+  return FSettings.ProjectFolder(entry.Caption) + JournalName;
 }
 
 void TCrawl::RecoverProjects() {
-  for (TProjectEntry* entry : FState.Projects().ActiveEntries()) SettleJournal(*entry);
+  for (TProjectEntry* entry : FProjects.ActiveEntries()) SettleJournal(*entry);
 }
 
 void TCrawl::ProcessPages() {
-  ForgetVanishedFailures();
+  // Pages and journals that are gone are failures no more.
+  FFailures.Forget([](const std::string& item) { return !platform::FileExists(item); });
   // Jobs a page added before the program was killed are recorded first, so that
   // their own pages find their project.
   SettleJournals();
-  const auto active = FState.Projects().ActiveEntries();
+  const auto active = FProjects.ActiveEntries();
   const bool journalsLeft = std::any_of(active.begin(), active.end(), [this](auto* entry) {
     return platform::FileExists(JournalFile(*entry));
   });
-  for (const platform::DirEntry& file : platform::ListDirectory(FState.TempDir())) {
+  for (const platform::DirEntry& file : platform::ListDirectory(FSettings.TempDir)) {
     if (file.IsDir || !IsPageFileName(file.Name)) continue;
-    const std::string path = FState.TempDir() + file.Name;
-    TProjectEntry* entry = FindProjectByJob(file.Name.substr(0, 8));
+    const std::string path = FSettings.TempDir + file.Name;
+    TProjectEntry* entry = FindProjectOfPage(file.Name);
     if (entry) {
-      if (!Attempt(path, [&] { ProcessPageOf(*entry, file.Name); })) continue;
+      if (!FFailures.Attempt(path, entry->Caption, [&] { ProcessPageOf(*entry, file.Name); }))
+        continue;
     } else if (journalsLeft) {
       // Its job may be one a journal still holds: kept until that is recorded.
       continue;
@@ -86,13 +84,13 @@ void TCrawl::ProcessPages() {
 
 void TCrawl::ProcessPage(const std::string& fileName) {
   if (!IsPageFileName(fileName)) return;
-  if (TProjectEntry* entry = FindProjectByJob(fileName.substr(0, 8))) {
+  if (TProjectEntry* entry = FindProjectOfPage(fileName)) {
     ProcessPageOf(*entry, fileName);
   }
 }
 
 TProjectEntry* TCrawl::FindProjectByJob(const std::string& jobId) {
-  for (TProjectEntry* entry : FState.Projects().ActiveEntries()) {
+  for (TProjectEntry* entry : FProjects.ActiveEntries()) {
     if (entry->Proj && entry->Proj->Links.FindJobId(jobId)) return entry;
   }
   return nullptr;
@@ -101,31 +99,34 @@ TProjectEntry* TCrawl::FindProjectByJob(const std::string& jobId) {
 void TCrawl::ProcessPageOf(TProjectEntry& entry, const std::string& fileName) {
   SettleJournal(entry);
   TProj& proj = *entry.Proj;
-  const TLink& parent = *proj.Links.FindJobId(fileName.substr(0, 8));
+  const TLink& parent = *proj.Links.FindJobId(PageJobId(fileName));
   const std::string parentUrl = parent.Url;
   const int level = ChildLevel(parent.Level);
 
   // The page's links, each held against the project's limits and scope.
-  SetUpCrawlParser(HtmlParser1, parentUrl, FState.ModernWeb());
-  HtmlParser1.LoadFromFile(FState.TempDir() + fileName);
-  TPageFilter filter(proj, proj.Links.Items(0).Url, parent.Level, FState.ImgExt(), FState.PageExt(),
-                     FUrl, FState.ModernWeb());
+  const std::string startUrl = proj.Links.Items(0).Url;
+  const TDeliveredPage page{.File = FSettings.TempDir + fileName,
+                            .PageUrl = parentUrl,
+                            .Level = parent.Level,
+                            .StartUrl = startUrl,
+                            .ImgExt = FSettings.ImgExt,
+                            .PageExt = FSettings.PageExt,
+                            .ModernWeb = FSettings.ModernWeb};
   std::vector<TNMJob> jobs;
   std::vector<TJournalEntry> added;
-  for (int i = 0; i < HtmlParser1.LinkCount(); ++i) {
-    const TLinkVerdict verdict = filter.Filter(HtmlParser1.LinkUrl(i), HtmlParser1.LinkTag(i));
-    if (!verdict.IsNew()) continue;
+  FilterPageLinks(page, proj, HtmlParser1, FUrl, [&](const TPageLink& link) {
+    if (!link.Verdict.IsNew()) return;
     TNMJob& job = jobs.emplace_back(entry.Caption);
-    job.Url = HtmlParser1.LinkUrl(i);
-    const bool isImage = verdict.Outcome == TLinkOutcome::loPicture;
+    job.Url = link.Url;
+    const bool isImage = link.Verdict.Outcome == TLinkOutcome::loPicture;
     if (isImage) {
-      job.LocalFolder = FState.ProjDir() + entry.Caption + platform::PathDelim;
-      job.LocalFile = PictureFileName(verdict.FileName, job.JobId);
+      job.LocalFolder = FSettings.ProjectFolder(entry.Caption);
+      job.LocalFile = PictureFileName(link.Verdict.FileName, job.JobId);
     } else {
-      job.LocalFolder = FState.TempDir();
+      job.LocalFolder = FSettings.TempDir;
     }
     added.push_back({job.JobId, level, isImage, job.Url, job.LocalFile});
-  }
+  });
 
   // The new jobs are journaled before the first is submitted, and each link is
   // added once its job is written; Project.dat then holds them all.
@@ -144,8 +145,7 @@ TNMJob TCrawl::RebuildJob(const std::string& projectName, const TJournalEntry& e
   job.JobId = entry.JobId;  // the same job, written again
   job.Url = entry.Url;
   job.LocalFile = entry.LocalFile;
-  job.LocalFolder =
-      entry.IsImage ? FState.ProjDir() + projectName + platform::PathDelim : FState.TempDir();
+  job.LocalFolder = entry.IsImage ? FSettings.ProjectFolder(projectName) : FSettings.TempDir;
   return job;
 }
 
@@ -195,37 +195,22 @@ void TCrawl::SettleJournal(TProjectEntry& entry) {
 }
 
 void TCrawl::SettleJournals() {
-  for (TProjectEntry* entry : FState.Projects().ActiveEntries()) {
-    Attempt(JournalFile(*entry), [&] { SettleJournal(*entry); });
+  for (TProjectEntry* entry : FProjects.ActiveEntries()) {
+    FFailures.Attempt(JournalFile(*entry), entry->Caption, [&] { SettleJournal(*entry); });
   }
 }
 
 std::unordered_set<std::string> TCrawl::PageJobIds() const {
   std::unordered_set<std::string> jobIds;
-  for (const platform::DirEntry& file : platform::ListDirectory(FState.TempDir())) {
-    if (!file.IsDir && IsPageFileName(file.Name)) jobIds.insert(file.Name.substr(0, 8));
+  for (const platform::DirEntry& file : platform::ListDirectory(FSettings.TempDir)) {
+    if (!file.IsDir && IsPageFileName(file.Name)) jobIds.insert(PageJobId(file.Name));
   }
   return jobIds;
 }
 
-bool TCrawl::FailedBefore(const TProjectEntry& entry) const {
-  const std::string journal = JournalFile(entry);
-  for (const auto& failure : FFailures) {
-    const std::string& item = failure.first;
-    if (item == journal) return true;
-    const std::string name = platform::ExtractFileName(item);
-    if (item == FState.TempDir() + name && IsPageFileName(name) &&
-        entry.Proj->Links.FindJobId(name.substr(0, 8))) {
-      return true;
-    }
-  }
-  return false;
-}
-
 void TCrawl::CompleteJobs() {
-  const auto busy = FView.Busy();
   const std::unordered_set<std::string> pagesWaiting = PageJobIds();
-  for (TProjectEntry* entry : FState.Projects().ActiveEntries()) {
+  for (TProjectEntry* entry : FProjects.ActiveEntries()) {
     if (!entry->Proj) continue;
     TProj& proj = *entry->Proj;
     bool allDone = true;
@@ -250,67 +235,35 @@ void TCrawl::CompleteJobs() {
     // going: the next start carries on with them. Not when they failed: the
     // user was told, and they may never succeed.
     const bool pending = pageWaits || platform::FileExists(JournalFile(*entry));
-    if (allDone && (!pending || FailedBefore(*entry))) {
+    if (allDone && (!pending || FFailures.GroupFailed(entry->Caption))) {
       platform::DeleteFileIfExists(ProjectFile(*entry));
     }
   }
 }
 
-void TCrawl::DisableProject() {
-  TProjectEntry* entry = FState.Selected();
-  if (!entry) return;
-  const std::string projectFile = ProjectFile(*entry);
+void TCrawl::DisableProject(TProjectEntry& entry) {
+  const std::string projectFile = ProjectFile(entry);
   if (!platform::FileExists(projectFile)) return;
-  const auto busy = FView.Busy();
-  if (entry->Proj) {
-    for (const TLink& link : entry->Proj->Links) {
+  if (entry.Proj) {
+    for (const TLink& link : entry.Proj->Links) {
       if (!link.Done) FJobs.Delete(link.JobId);
     }
   }
-  const std::string journal = JournalFile(*entry);
+  const std::string journal = JournalFile(entry);
   if (const auto entries = LoadJournal(journal)) {
     for (const TJournalEntry& link : *entries) FJobs.Delete(link.JobId);
   }
   platform::DeleteFileIfExists(journal);
   platform::DeleteFileIfExists(projectFile);
-  FState.Projects().SetImageIndex(*entry, 0);
+  FProjects.SetImageIndex(entry, 0);
 }
 
-void TCrawl::DeleteProject() {
-  TProjectEntry* entry = FState.Selected();
-  if (!entry) return;
-  DisableProject();
-  FView.StopWatching();
-  FState.SetCurrProject("");
-  FState.ShowFile("about:blank", TPane::Picture);
+void TCrawl::DeleteProject(TProjectEntry& entry) {
+  DisableProject(entry);
   // Only ever a folder right inside the projects directory.
-  if (IsProjectFolderName(entry->Caption)) {
-    platform::DeleteToRecycleBin(FState.ProjDir() + entry->Caption);
+  if (IsProjectFolderName(entry.Caption)) {
+    platform::DeleteToRecycleBin(FSettings.ProjDir + entry.Caption);
   }
-  FState.RemoveProject(*entry);
-}
-
-bool TCrawl::Attempt(const std::string& item, const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const std::exception& error) {
-    const std::string message = error.what();
-    const bool reported = std::any_of(FFailures.begin(), FFailures.end(), [&](const auto& failure) {
-      return failure.second == message;
-    });
-    FFailures[item] = message;
-    if (reported) return false;
-    throw;
-  }
-  FFailures.erase(item);
-  return true;
-}
-
-void TCrawl::ForgetVanishedFailures() {
-  // Pages and journals that are gone; the index page is rewritten, not read.
-  std::erase_if(FFailures, [this](const auto& failure) {
-    return failure.first != FState.IndexFile() && !platform::FileExists(failure.first);
-  });
 }
 
 }  // namespace pictaro

@@ -3,8 +3,10 @@
 #include <charconv>
 #include <cstdio>
 
+#include "jobs/JobId.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
+#include "platform/Text.h"
 
 namespace pictaro {
 
@@ -32,12 +34,6 @@ std::string EscapeField(std::string_view field) {
   return escaped;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::optional<std::string> UnescapeField(std::string_view field) {
   std::string text;
   for (std::size_t i = 0; i < field.size(); ++i) {
@@ -46,8 +42,8 @@ std::optional<std::string> UnescapeField(std::string_view field) {
       continue;
     }
     if (i + 2 >= field.size()) return std::nullopt;
-    const int high = HexDigit(field[i + 1]);
-    const int low = HexDigit(field[i + 2]);
+    const int high = HexDigitValue(field[i + 1]);
+    const int low = HexDigitValue(field[i + 2]);
     if (high < 0 || low < 0) return std::nullopt;
     text += static_cast<char>(high * 16 + low);
     i += 2;
@@ -78,7 +74,7 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
 
 std::optional<TJournalEntry> ReadEntry(std::string_view line) {
   const std::vector<std::string_view> fields = SplitFields(line);
-  if (fields.size() != 5 || !IsJobId(fields[0])) return std::nullopt;
+  if (fields.size() != 5 || !TJobId::IsValid(fields[0])) return std::nullopt;
   TJournalEntry entry;
   entry.JobId = fields[0];
   const auto [end, error] =
@@ -95,14 +91,6 @@ std::optional<TJournalEntry> ReadEntry(std::string_view line) {
 }
 
 }  // namespace
-
-bool IsJobId(std::string_view text) {
-  if (text.size() != 8) return false;
-  for (const char c : text) {
-    if (HexDigit(c) < 0) return false;
-  }
-  return true;
-}
 
 std::string WriteJournal(const std::vector<TJournalEntry>& entries) {
   std::string text(Header);

@@ -37,7 +37,4 @@ void SaveJournal(const std::vector<TJournalEntry>& entries, const std::string& f
 // The journal file's entries; none when there is no journal or it is not whole.
 std::optional<std::vector<TJournalEntry>> LoadJournal(const std::string& fileName);
 
-// 8 upper-case hexadecimal digits.
-bool IsJobId(std::string_view text);
-
 }  // namespace pictaro

@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 #include "platform/Profile.h"
 #include "platform/Text.h"
+#include "projects/ProjectFolder.h"
 
 namespace pictaro {
 
@@ -16,17 +17,13 @@ constexpr std::size_t MaxExtensionLength = 11;
 
 bool IsControl(char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }
 
-bool IsLetterOrDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 // A name that lands in the project folder as itself and shows in its gallery.
 bool IsSafePictureName(std::string_view name) {
   if (name.empty() || name.size() > MaxPictureNameLength || name.front() == '.') return false;
   for (const char c : name) {
     if (c == '/' || c == '\\' || IsControl(c)) return false;
   }
-  return !EqualsIgnoringCase(name, "Project.dat");
+  return !IsProjectFileName(name);
 }
 
 // Whether "," + item + "," occurs in list, which is already framed by commas.
@@ -88,6 +85,7 @@ TPageFilter::TPageFilter(TProj& proj, std::string_view startUrl, int parentLevel
       FCurrImages(proj.CurrImages) {
   FUrl.SetKnowsHttps(followHttps);
   FUrl.Parse(startUrl);
+  FStartHost = FUrl.Host();
   FStartScope = FUrl.Compose("SHPD", true);
 }
 
@@ -131,7 +129,7 @@ TLinkOutcome TPageFilter::Classify(const std::string& link, std::string_view tag
     // page's host and in its folder or below.
     if (FParentLevel >= FProj.MaxLevels) return TLinkOutcome::loLevelLimit;
     if (FCurrPages >= FProj.MaxPages) return TLinkOutcome::loPageLimit;
-    if (FStartScope.find(FUrl.Host()) == std::string::npos) return TLinkOutcome::loHost;
+    if (FUrl.Host() != FStartHost) return TLinkOutcome::loHost;
     if (FUrl.Compose("SHPD", true).compare(0, FStartScope.size(), FStartScope) != 0) {
       return TLinkOutcome::loScope;
     }
@@ -154,12 +152,26 @@ void SetUpCrawlParser(THtmlParser& parser, std::string_view pageUrl, bool respon
   parser.SetBaseUrl(pageUrl);
 }
 
+void FilterPageLinks(const TDeliveredPage& page, TProj& proj, THtmlParser& parser, TUrl& url,
+                     const std::function<void(const TPageLink&)>& visit) {
+  SetUpCrawlParser(parser, page.PageUrl, page.ModernWeb);
+  parser.LoadFromFile(page.File);
+  TPageFilter filter(proj, page.StartUrl, page.Level, page.ImgExt, page.PageExt, url,
+                     page.ModernWeb);
+  for (int i = 0; i < parser.LinkCount(); ++i) {
+    const std::string& link = parser.LinkUrl(i);
+    const std::string& tag = parser.LinkTag(i);
+    const TLinkVerdict verdict = filter.Filter(link, tag);
+    visit({link, tag, verdict});
+  }
+}
+
 std::string PictureFileName(std::string_view fileName, std::string_view jobId) {
   if (IsSafePictureName(fileName)) return std::string(fileName);
   std::string name(jobId);
   const std::string ext = platform::ExtractFileExt(fileName);
   bool plain = ext.size() >= 2 && ext.size() <= MaxExtensionLength;
-  for (std::size_t i = 1; plain && i < ext.size(); ++i) plain = IsLetterOrDigit(ext[i]);
+  for (std::size_t i = 1; plain && i < ext.size(); ++i) plain = IsAsciiLetterOrDigit(ext[i]);
   if (plain) name += ext;
   return name;
 }

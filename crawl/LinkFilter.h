@@ -4,6 +4,7 @@
 // link is a value, so the crawl, pictaro-probe and the tests see the same decision.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -74,6 +75,7 @@ class TPageFilter {
 
   TProj& FProj;
   TUrl& FUrl;
+  std::string FStartHost;
   std::string FStartScope;
   int FParentLevel;
   std::string FImgList;   // "," + list + ","
@@ -88,6 +90,33 @@ class TPageFilter {
 // responsivePictures the pictures of srcset, data-src and data-srcset.
 void SetUpCrawlParser(THtmlParser& parser, std::string_view pageUrl,
                       bool responsivePictures = false);
+
+// A delivered page as the crawl reads it: the file, the address it was asked
+// for (its links' base) and its level, in a project that starts at StartUrl,
+// with the extension lists and the https option of the crawl's settings.
+struct TDeliveredPage {
+  std::string File;
+  std::string_view PageUrl;
+  int Level = 0;
+  std::string_view StartUrl;
+  std::string_view ImgExt;
+  std::string_view PageExt;
+  bool ModernWeb = false;
+};
+
+// One link of the page with the crawl's verdict on it.
+struct TPageLink {
+  const std::string& Url;
+  const std::string& Tag;
+  const TLinkVerdict& Verdict;
+};
+
+// Reads the page and holds each of its links against the project, in the
+// order the scanner returns them, calling visit for each. The project is only
+// read: the links the page adds count against its limits as they go. parser
+// and url are the crawl's scratch objects.
+void FilterPageLinks(const TDeliveredPage& page, TProj& proj, THtmlParser& parser, TUrl& url,
+                     const std::function<void(const TPageLink&)>& visit);
 
 // The local file of a picture job: the address's own file name where that is a
 // plain file name, else the job identifier with the address's extension (when

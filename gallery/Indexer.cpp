@@ -9,6 +9,7 @@
 #include "platform/Exception.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "projects/ProjectFolder.h"
 
 namespace pictaro {
 
@@ -24,8 +25,6 @@ constexpr const char* Header =
     "BOTTOMMARGIN=\"0\">\r\n"
     "<center>\r\n";
 constexpr const char* Footer = "</center></body></html>\r\n";
-
-bool IsProjectFile(const std::string& name) { return UpperAscii(name) == "PROJECT.DAT"; }
 
 // pictureList is "," + the picture extensions + ",", upper-cased: a list typed
 // in lower case in the options must not have every picture renamed. E, the
@@ -45,7 +44,7 @@ void TidyFolder(const std::string& folder, const std::string& imgExt) {
     const std::string path = folder + entry.Name;
     if (UpperAscii(platform::ExtractFileExt(entry.Name)) == ".NFO") {
       platform::DeleteFileIfExists(path);
-    } else if (IsProjectFile(entry.Name)) {
+    } else if (IsProjectFileName(entry.Name)) {
       continue;
     } else if (!HasPictureExtension(entry.Name, pictureList)) {
       [[maybe_unused]] const bool renamed =
@@ -130,7 +129,7 @@ int ListPictures(std::string& page, const std::string& folder, int thumbSize,
   const std::string size = std::to_string(thumbSize);
   int count = 0;
   for (const DirEntry& entry : ListDirectory(folder)) {
-    if (entry.IsDir || IsProjectFile(entry.Name)) continue;
+    if (entry.IsDir || IsProjectFileName(entry.Name)) continue;
     AppendEntry(page, folder, entry, size, separator);
     ++count;
   }

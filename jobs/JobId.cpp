@@ -10,15 +10,15 @@ namespace {
 
 constexpr std::size_t JobIdLength = 8;
 
-bool IsLetterOrDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 }  // namespace
 
+bool TJobId::IsValid(std::string_view text) {
+  return text.size() == JobIdLength &&
+         std::all_of(text.begin(), text.end(), [](char c) { return IsAsciiLetterOrDigit(c); });
+}
+
 std::optional<TJobId> TJobId::Parse(std::string_view text) {
-  if (text.size() != JobIdLength || !std::all_of(text.begin(), text.end(), IsLetterOrDigit))
-    return std::nullopt;
+  if (!IsValid(text)) return std::nullopt;
   return TJobId(std::string(text));
 }
 

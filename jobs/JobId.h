@@ -14,6 +14,10 @@ namespace pictaro {
 
 class TJobId {
  public:
+  // Whether the text is 8 ASCII letters and digits. Identifiers compare
+  // exactly, letter case included, wherever the program meets them: page file
+  // names, the journal, Project.dat and the download manager's file names.
+  static bool IsValid(std::string_view text);
   // None for any text that is not 8 letters and digits.
   [[nodiscard]] static std::optional<TJobId> Parse(std::string_view text);
   // The identifier a value of the job counter stands for: its 8 hexadecimal digits.

@@ -17,8 +17,8 @@ class TJobQueue {
   virtual void Submit(const TNMJob& job) = 0;
   // The job file holds every key, so the download manager may have taken it.
   virtual bool IsWritten(const std::string& jobId) = 0;
-  // The job's state; 100 when there is nothing usable to read.
-  virtual int State(const std::string& jobId) = 0;
+  // The job's state; jsNoState when there is nothing usable to read.
+  virtual TJobState State(const std::string& jobId) = 0;
   // Deletes the job's files; missing ones are skipped.
   virtual void Delete(const std::string& jobId) = 0;
 };
@@ -32,7 +32,7 @@ class TNMJobQueue : public TJobQueue {
     const platform::IniFile jobFile(GetJobsDir() + jobId + ".nmj");
     return !jobFile.ReadString("SETTINGS", "UserAgent", "").empty();
   }
-  int State(const std::string& jobId) override { return GetJobState(jobId); }
+  TJobState State(const std::string& jobId) override { return GetJobState(jobId); }
   void Delete(const std::string& jobId) override { DeleteJob(jobId); }
 };
 

@@ -8,6 +8,7 @@
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
+#include "platform/Version.h"
 #include "platform/WindowClass.h"
 
 namespace pictaro {
@@ -23,7 +24,6 @@ constexpr const char* NetMorvaneKey = "SOFTWARE\\Net Morvane";
 constexpr const char* PictaroKey = "Software\\Zelmor\\Pictaro";
 constexpr const char* NextIdValue = "NextID";
 constexpr std::uint32_t FirstJobId = 0x10000001;
-constexpr int NothingToRead = 100;
 
 bool ExistingFile(const std::string& path) {
   struct stat st {};
@@ -69,7 +69,7 @@ TNMJob::TNMJob(std::string_view projectName)
     : JobId(NewJobId()),
       Title("<Pictaro: " + std::string(projectName) + ">"),
       LocalFile(JobId + ".htm"),
-      UserAgent("Pictaro/1.1") {}
+      UserAgent(ProductUserAgent) {}
 
 void TNMJob::Submit() const {
   const std::string stateFile = GetStateDir() + JobId + ".nmc";
@@ -83,7 +83,7 @@ void TNMJob::Submit() const {
       throw Exception(Format("Unable to write to %s", jobFile.c_str()));
   }
   // 1. The state file, so it exists before the job file does.
-  platform::IniFile(stateFile).WriteInteger("STATE", "State", 2);
+  platform::IniFile(stateFile).WriteInteger("STATE", "State", jsQueued);
   // 2. The location identifier.
   const std::string locationId = NewJobId();
   // 3. The job file, one key at a time.
@@ -97,13 +97,14 @@ void TNMJob::Submit() const {
   job.WriteString("SETTINGS", "UserAgent", UserAgent);
 }
 
-int GetJobState(const std::string& jobId) {
+TJobState GetJobState(const std::string& jobId) {
   const std::string stateDir = GetStateDir();
   const auto id = TJobId::Parse(jobId);
-  if (!id) return NothingToRead;
+  if (!id) return jsNoState;
   const std::string stateFile = stateDir + id->Text() + ".nmc";
-  if (!platform::FileExists(stateFile)) return NothingToRead;
-  return platform::IniFile(stateFile).ReadInteger("STATE", "State", NothingToRead);
+  if (!platform::FileExists(stateFile)) return jsNoState;
+  return static_cast<TJobState>(
+      platform::IniFile(stateFile).ReadInteger("STATE", "State", jsNoState));
 }
 
 void DeleteJob(const std::string& jobId) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "jobs/JobState.h"
+
 namespace pictaro {
 
 // The download manager's executable file name on this platform.
@@ -48,13 +50,8 @@ class TNMJob {
   std::string UserAgent;
 };
 
-// The job's "State" value; 100 when there is nothing usable to read.
-int GetJobState(const std::string& jobId);
-// Whether a job in this state is over: done (8), failed (7), cancelled (6), or
-// gone (100). Nothing changes it afterwards.
-constexpr bool IsFinishedJobState(int state) {
-  return state == 6 || state == 7 || state == 8 || state == 100;
-}
+// The job's "State" value; jsNoState when there is nothing usable to read.
+TJobState GetJobState(const std::string& jobId);
 // Deletes the job's four files; missing ones are skipped silently.
 void DeleteJob(const std::string& jobId);
 // What start-up and the new-project commands find of the download manager before

@@ -42,6 +42,10 @@ constexpr int HexDigitValue(char c) {
   return -1;
 }
 
+constexpr bool IsAsciiLetterOrDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 constexpr bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 // text without its leading and trailing characters of code 32 or less.

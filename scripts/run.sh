@@ -29,9 +29,26 @@ trap stop_helpers EXIT
 "$bin/outside/morvane/morvane" &
 helpers+=($!)
 # The product's web site, for "Create sample project" and the Help menu.
+site_port=8468
+port_answers() { (exec 3<>"/dev/tcp/127.0.0.1/$site_port") 2>/dev/null; }
 if [[ -x "$bin/outside/website/pictaro-website" ]]; then
-  "$bin/outside/website/pictaro-website" &
-  helpers+=($!)
+  if port_answers; then
+    echo "Port $site_port is taken: the web site was not started. Unless the program on it" \
+         "is pictaro-website, the sample project and the Help menu's pages will not load." >&2
+  else
+    "$bin/outside/website/pictaro-website" --port "$site_port" &
+    site=$!
+    helpers+=($site)
+    for _ in $(seq 50); do
+      port_answers && break
+      if ! kill -0 "$site" 2>/dev/null; then
+        echo "The web site could not start on port $site_port (see above): the sample" \
+             "project and the Help menu's pages will not load." >&2
+        break
+      fi
+      sleep 0.1
+    done
+  fi
 fi
 
 "$bin/shell/pictaro"

@@ -8,6 +8,11 @@ bash "$root/scripts/install-deps.sh"
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
+echo "== format"
+# Every source as clang-format writes it (.clang-format); the fuzz seeds are data.
+git -C "$root" ls-files -z '*.cpp' '*.h' ':!tests/fuzz/corpus/**' |
+  (cd "$root" && xargs -0 clang-format --dry-run --Werror)
+
 echo "== release build and tests"
 bash "$root/scripts/build.sh" release
 ctest --test-dir "$root/build/release" --output-on-failure -j "$jobs" --timeout 600

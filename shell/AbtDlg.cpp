@@ -35,7 +35,7 @@ class TRaisedTitle : public QWidget {
     } layers[] = {{Qt::black, 0, 0}, {Qt::white, 2, 2}, {QColor(0x80, 0, 0), 1, 1}};
     for (const auto& layer : layers) {
       painter.setPen(layer.Color);
-      painter.drawText(layer.Dx, baseline + layer.Dy, "Pictaro");
+      painter.drawText(layer.Dx, baseline + layer.Dy, ProductName);
     }
   }
 
@@ -78,7 +78,7 @@ QLabel* Text(QWidget* parent, const QString& text, int left, int top) {
 
 TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
   setObjectName("AboutBox");
-  setWindowTitle("About Pictaro");
+  setWindowTitle(QString("About ") + ProductName);
   setFixedSize(243, 180);
 
   auto* outer = new QFrame(this);
@@ -94,7 +94,7 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
   icon->setPixmap(QPixmap::fromImage(ProgramIcon(32)));
   icon->setGeometry(24, 20, 32, 32);
   new TRaisedTitle(outer);
-  QLabel* version = Text(outer, "Version 1.12", 108, 52);
+  QLabel* version = Text(outer, QString("Version ") + ProductVersion, 108, 52);
   QFont italic = version->font();
   italic.setItalic(true);
   version->setFont(italic);

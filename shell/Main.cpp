@@ -64,9 +64,7 @@ TProgramPlace TProgramPlace::OfExecutable() {
   return {platform::ExecutableDir(), platform::ExtractFileName(platform::ExecutablePath())};
 }
 
-TMainForm::TMainForm(const TProgramPlace& place)
-    : FState(*this, place.Dir, place.ExeName),
-      FCrawl(FState, *this, FJobs, [] { return gui::ErrorBoxShowing(); }) {
+TMainForm::TMainForm(const TProgramPlace& place) : FState(*this, place.Dir, place.ExeName, FJobs) {
   setObjectName("MainForm");
   setWindowTitle(ProductCaption);
   setWindowIcon(ProgramIconSet());
@@ -127,14 +125,15 @@ void TMainForm::FormCreate() {
     gui::ShowErrorBox("Internet Explorer 4.0 or higher not found. Program terminated.");
     std::exit(0);
   }
-  // Steps 2 to 12; an error ends the sequence where it happens and is shown.
+  // The rest of start-up; an error ends the sequence where it happens and is
+  // shown.
   try {
     FState.SetUpFolders();
     FState.LoadSettings();
     // A page processed when the program was stopped is finished first; the
     // ticks do it again for anything left.
     try {
-      FCrawl.RecoverProjects();
+      FState.Crawl().RecoverProjects();
     } catch (...) {
       gui::ReportException();
     }
@@ -167,7 +166,7 @@ void TMainForm::FormClose() {
   // end, and an error (a settings file that cannot be written) is still shown.
   Timer1->stop();
   DirWatch1->SetActive(false);
-  for (const auto& step : {std::function<void()>([this] { FCrawl.CompleteJobs(); }),
+  for (const auto& step : {std::function<void()>([this] { FState.CompleteJobs(); }),
                            std::function<void()>([this] { FState.ClearProjects(); }),
                            std::function<void()>([this] { FState.SaveSettings(); })}) {
     try {
@@ -191,7 +190,7 @@ void TMainForm::FormResize() {
 }
 
 void TMainForm::Timer1Timer() {
-  FCrawl.Timer1Timer();
+  FState.Tick();
   if (FState.Ready() && !gui::ErrorBoxShowing()) ShowProgress();
 }
 
@@ -266,12 +265,12 @@ void TMainForm::Viewfullscreen1Click() {
 }
 
 void TMainForm::Disableproject1Click() {
-  if (gui::Confirm("Disable this project?")) FCrawl.DisableProject();
+  if (gui::Confirm("Disable this project?")) FState.DisableSelected();
 }
 
 void TMainForm::Deleteproject1Click() {
   if (!FState.Selected()) return;
-  if (gui::Confirm("Delete this project?")) FCrawl.DeleteProject();
+  if (gui::Confirm("Delete this project?")) FState.DeleteSelected();
 }
 
 void TMainForm::CheckNMRunning() {
@@ -370,6 +369,8 @@ std::unique_ptr<TMainView::TUpdateGuard> TMainForm::BeginListUpdate() {
 }
 
 void TMainForm::ReportError(const std::string& message) { gui::ShowErrorBox(message); }
+
+bool TMainForm::ErrorBoxShowing() const { return gui::ErrorBoxShowing(); }
 
 void TMainForm::EntriesCleared() { ListView1->clear(); }
 

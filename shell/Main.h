@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "crawl/Crawl.h"
 #include "jobs/JobQueue.h"
 #include "shell/Product.h"
 #include "shell/core/JobProgress.h"
@@ -52,7 +51,6 @@ class TMainForm : public QMainWindow, public TMainView {
   ~TMainForm() override;
 
   TMainState& State() { return FState; }
-  TCrawl& Crawl() { return FCrawl; }
   // The download manager's jobs, as the new-project dialog submits them.
   TJobQueue& Jobs() { return FJobs; }
   // Creates a web browser pane filling parent, with the settings every pane has.
@@ -117,6 +115,7 @@ class TMainForm : public QMainWindow, public TMainView {
   std::unique_ptr<TUpdateGuard> Busy() override;
   std::unique_ptr<TUpdateGuard> BeginListUpdate() override;
   void ReportError(const std::string& message) override;
+  bool ErrorBoxShowing() const override;
   void EntriesCleared() override;
   void EntryAdded(int index) override;
   void EntryRemoved(int index) override;
@@ -138,10 +137,9 @@ class TMainForm : public QMainWindow, public TMainView {
   void CheckNMRunning();
   bool ExactlyOneSelected() const;
 
+  TNMJobQueue FJobs;
   TMainState FState;
   TJobProgress FProgress;
-  TNMJobQueue FJobs;
-  TCrawl FCrawl;
   QFrame* FPanel1 = nullptr;
   QFrame* FPanel2 = nullptr;
   QFrame* FPanel4 = nullptr;

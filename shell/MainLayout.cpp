@@ -1,4 +1,5 @@
-// The main window's widgets, as its layout table names and places them.
+// The main window's widgets with their names, places and sizes: the panels,
+// the project list, the splitter, the two panes and the status bar.
 #include <QAction>
 #include <QBoxLayout>
 #include <QFrame>

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   pictaro::TMainForm mainForm(pictaro::TProgramPlace::OfExecutable());
   pictaro::TOptionsDialog optionsDialog(&mainForm, mainForm.State());
   pictaro::TZoomForm zoomForm(mainForm);
-  pictaro::TProjDialog projDialog(&mainForm, mainForm.State(), mainForm.Jobs());
+  pictaro::TProjDialog projDialog(&mainForm, mainForm.State());
   pictaro::TAboutBox aboutBox(&mainForm);
   aboutBox.OnWebSite = [&mainForm] { mainForm.Website1Click(); };
   aboutBox.OnEmailSupport = [&mainForm] { mainForm.Emailsupportcenter1Click(); };

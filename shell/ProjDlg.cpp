@@ -9,13 +9,12 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Utf8.h"
 #include "shell/core/MainState.h"
-#include "shell/core/NewProject.h"
 
 namespace pictaro {
 
 namespace {
 
-// Labels size themselves to their text, as designed; a right-aligned one keeps
+// Labels size themselves to their text (auto-size); a right-aligned one keeps
 // its right edge, where it meets its spin box.
 QLabel* Label(QWidget* parent, const char* name, const char* caption, QRect geometry,
               Qt::Alignment align = Qt::AlignLeft) {
@@ -48,8 +47,7 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, QRec
 
 }  // namespace
 
-TProjDialog::TProjDialog(QWidget* owner, TMainState& state, TJobQueue& jobs)
-    : QDialog(owner), FState(state), FJobs(jobs) {
+TProjDialog::TProjDialog(QWidget* owner, TMainState& state) : QDialog(owner), FState(state) {
   setObjectName("ProjDialog");
   setWindowTitle("Create New Project");
   setFixedSize(413, 221);
@@ -89,23 +87,25 @@ TProjDialog::TProjDialog(QWidget* owner, TMainState& state, TJobQueue& jobs)
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void TProjDialog::Fill(const TNewProjectFields& fields) {
+  Edit1->setText(gui::Text(fields.Url));
+  Edit2->setText(gui::Text(fields.Name));
+  CheckBox1->setChecked(fields.ScanUpper);
+  SpinEdit3->setValue(fields.MaxLevels);
+  SpinEdit1->setValue(fields.MaxPages);
+  SpinEdit2->setValue(fields.MaxImages);
+}
+
 void TProjDialog::SetDefaults() {
-  Edit1->setText("http://");
-  Edit2->clear();
-  CheckBox1->setChecked(true);
-  SpinEdit3->setValue(2);
-  SpinEdit1->setValue(20);
-  SpinEdit2->setValue(60);
+  Fill(TNewProjectFields{});
   Edit2->setFocus();
 }
 
 void TProjDialog::SetSampleProject(const std::string& samplePage) {
-  Edit2->setText("Sample Project");
-  SetStartPage(samplePage);
-  CheckBox1->setChecked(true);
-  SpinEdit3->setValue(2);
-  SpinEdit1->setValue(20);
-  SpinEdit2->setValue(60);
+  TNewProjectFields sample;
+  sample.Name = "Sample Project";
+  sample.Url = samplePage;
+  Fill(sample);
 }
 
 void TProjDialog::SetStartPage(const std::string& url) { Edit1->setText(gui::Text(url)); }
@@ -131,7 +131,7 @@ void TProjDialog::OKBtnClick() {
   fields.MaxLevels = SpinText(SpinEdit3);
   fields.MaxPages = SpinText(SpinEdit1);
   fields.MaxImages = SpinText(SpinEdit2);
-  CreateProject(FState, fields, FJobs, gui::Confirm);
+  FState.CreateProject(fields, gui::Confirm);
   accept();
 }
 

@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <string>
 
+#include "projects/ProjectFolder.h"
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -14,18 +16,18 @@ class QSpinBox;
 
 namespace pictaro {
 
-class TJobQueue;
 class TMainState;
 
 class TProjDialog : public QDialog {
  public:
-  TProjDialog(QWidget* owner, TMainState& state, TJobQueue& jobs);
+  TProjDialog(QWidget* owner, TMainState& state);
 
-  // The fields as a new project starts: "http://", no name, upper directories
-  // scanned, 2 levels, 20 pages, 60 images; the name field active.
+  // The fields as a new project starts (TNewProjectFields' values: "http://",
+  // no name, upper directories scanned, 2 levels, 20 pages, 60 images); the
+  // name field active.
   void SetDefaults();
   // The sample project's fields, whatever the dialog held: "Sample Project" at
-  // the sample page, upper directories scanned, 2 levels, 20 pages, 60 images.
+  // the sample page, with the other values of a new project.
   void SetSampleProject(const std::string& samplePage);
   // Puts an address into the start-page field (a URL dropped on the list).
   void SetStartPage(const std::string& url);
@@ -47,8 +49,9 @@ class TProjDialog : public QDialog {
   QPushButton* CancelBtn = nullptr;
 
  private:
+  void Fill(const TNewProjectFields& fields);
+
   TMainState& FState;
-  TJobQueue& FJobs;
 };
 
 }  // namespace pictaro

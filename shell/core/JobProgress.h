@@ -9,7 +9,8 @@
 #include <string>
 #include <unordered_set>
 
-#include "shell/core/ProjectList.h"
+#include "jobs/JobState.h"
+#include "projects/ProjectList.h"
 
 namespace pictaro {
 
@@ -22,7 +23,7 @@ struct TProgress {
 class TJobProgress {
  public:
   // The state of a job, as the download manager's state file tells it.
-  using TStateReader = std::function<int(const std::string& jobId)>;
+  using TStateReader = std::function<TJobState(const std::string& jobId)>;
 
   explicit TJobProgress(std::size_t readsPerRefresh = 64) : FReadsPerRefresh(readsPerRefresh) {}
 

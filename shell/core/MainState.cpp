@@ -1,5 +1,6 @@
 #include "shell/core/MainState.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "gallery/Indexer.h"
@@ -16,11 +17,14 @@ constexpr const char* SettingsSection = "Options";
 
 }  // namespace
 
-TMainState::TMainState(TMainView& view, std::string programDir, std::string exeName)
+TMainState::TMainState(TMainView& view, std::string programDir, std::string exeName,
+                       TJobQueue& jobs)
     : FView(view),
       FProgramDir(std::move(programDir)),
       FExeName(std::move(exeName)),
-      FProjects(view) {}
+      FProjects(&view),
+      FJobs(jobs),
+      FCrawl(FProjects, FSettings, jobs) {}
 
 std::string TMainState::SettingsFile() const {
   return FProgramDir + platform::PathDelim + platform::ChangeFileExt(FExeName, ".ini");
@@ -34,12 +38,12 @@ std::string TMainState::CurrFolder() const {
   // Only a project's own folder is ever tidied: with no project shown, the page
   // is built without pictures rather than for the projects directory itself.
   if (FCurrProject.empty()) return {};
-  return FProjDir + FCurrProject + platform::PathDelim;
+  return FSettings.ProjectFolder(FCurrProject);
 }
 
 void TMainState::SetUpFolders() {
-  FTempDir = FProgramDir + platform::PathDelim + "Temp" + platform::PathDelim;
-  platform::ForceDirectories(FTempDir);
+  FSettings.TempDir = FProgramDir + platform::PathDelim + "Temp" + platform::PathDelim;
+  platform::ForceDirectories(FSettings.TempDir);
   FIndexFile = FProgramDir + platform::PathDelim + "PicIdx.htm";
 }
 
@@ -55,11 +59,11 @@ void TMainState::LoadSettings() {
   std::exception_ptr failure;
   try {
     projDir = settings.ReadString(SettingsSection, "ProjDir", "");
-    FImgExt = UpperAscii(settings.ReadString(SettingsSection, "ImgExt", DefaultImgExt));
-    FPageExt = UpperAscii(settings.ReadString(SettingsSection, "PageExt", DefaultPageExt));
+    SetImgExt(settings.ReadString(SettingsSection, "ImgExt", DefaultImgExt));
+    SetPageExt(settings.ReadString(SettingsSection, "PageExt", DefaultPageExt));
     SetThumbSize(settings.ReadInteger(SettingsSection, "ThumbSize", DefaultThumbSize));
     // Only 1 turns it on: anything else, a number or not, reads as 0.
-    FModernWeb = settings.ReadInteger(SettingsSection, "ModernWeb", 0) == 1;
+    SetModernWeb(settings.ReadInteger(SettingsSection, "ModernWeb", 0) == 1);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -71,27 +75,34 @@ void TMainState::LoadSettings() {
 
 void TMainState::SaveSettings() const {
   const platform::IniFile settings(SettingsFile());
-  settings.WriteString(SettingsSection, "ProjDir", FProjDir);
-  settings.WriteString(SettingsSection, "ImgExt", FImgExt);
-  settings.WriteString(SettingsSection, "PageExt", FPageExt);
+  settings.WriteString(SettingsSection, "ProjDir", FSettings.ProjDir);
+  settings.WriteString(SettingsSection, "ImgExt", FSettings.ImgExt);
+  settings.WriteString(SettingsSection, "PageExt", FSettings.PageExt);
   settings.WriteInteger(SettingsSection, "ThumbSize", FThumbSize);
-  settings.WriteInteger(SettingsSection, "ModernWeb", FModernWeb ? 1 : 0);
+  settings.WriteInteger(SettingsSection, "ModernWeb", FSettings.ModernWeb ? 1 : 0);
 }
 
 void TMainState::SetProjDir(const std::string& value) {
-  if (!FProjDir.empty() && value == FProjDir) return;
-  FProjDir = value.empty() ? FProgramDir + platform::PathDelim + "Projects" : value;
-  if (FProjDir.back() != platform::PathDelim) FProjDir += platform::PathDelim;
+  std::string& projDir = FSettings.ProjDir;
+  if (!projDir.empty() && value == projDir) return;
+  projDir = value.empty() ? FProgramDir + platform::PathDelim + "Projects" : value;
+  if (projDir.back() != platform::PathDelim) projDir += platform::PathDelim;
   // A folder that cannot be created is not reported: the list then stays empty.
-  platform::ForceDirectories(FProjDir);
+  platform::ForceDirectories(projDir);
   ListProjects();
 }
+
+void TMainState::SetImgExt(const std::string& value) { FSettings.ImgExt = UpperAscii(value); }
+
+void TMainState::SetPageExt(const std::string& value) { FSettings.PageExt = UpperAscii(value); }
 
 void TMainState::SetThumbSize(int value) {
   const bool wasUnset = FThumbSize == 0;
   if (value == FThumbSize) return;
   FThumbSize = value;
-  FView.SetIndexPaneWidth(value + IndexPaneMargin);
+  // Any size the settings file holds is kept; the pane only takes a width.
+  FView.SetIndexPaneWidth(static_cast<int>(std::clamp<long long>(
+      static_cast<long long>(value) + IndexPaneMargin, 0, IndexPaneWidthMax)));
   MakeIndex(CurrFolder());
   if (!wasUnset) {
     try {
@@ -104,23 +115,16 @@ void TMainState::SetThumbSize(int value) {
 void TMainState::ListProjects() {
   ClearProjects();
   const auto updating = FView.BeginListUpdate();
-  for (const platform::DirEntry& entry : platform::ListDirectory(FProjDir)) {
-    if (!entry.IsDir) continue;
-    // A Project.dat that cannot be read leaves its entry inactive; the listing
-    // goes on with the other folders.
-    try {
-      AddProject(entry.Name);
-    } catch (const std::exception& e) {
-      FView.ReportError(e.what());
-    }
-  }
+  FProjects.AddFolders(FSettings.ProjDir,
+                       [this](const std::string& error) { FView.ReportError(error); });
 }
 
 TProjectEntry& TMainState::AddProject(const std::string& name) {
-  TProjectEntry& entry = FProjects.Add(name);
-  const std::string projectFile = FProjDir + name + platform::PathDelim + "Project.dat";
-  if (platform::FileExists(projectFile)) FProjects.SetProject(entry, LoadProject(projectFile));
-  return entry;
+  return FProjects.AddFolder(FSettings.ProjDir, name);
+}
+
+TProjectEntry& TMainState::CreateProject(const TNewProjectFields& fields, const TConfirm& confirm) {
+  return pictaro::CreateProject(FProjects, FSettings, fields, FJobs, confirm);
 }
 
 void TMainState::ClearProjects() {
@@ -142,12 +146,47 @@ void TMainState::SelectionChanged(TProjectEntry* selected) {
     FCurrProject = selected->Caption;
     MakeIndex(CurrFolder());
     ShowIndex(FIndexFile);
-    FView.WatchFolder(FProjDir + FCurrProject);
+    FView.WatchFolder(FSettings.ProjDir + FCurrProject);
   }
   // The start URL is shown again when the project already shown is selected anew.
   if (selected->Active() && selected->Proj && selected->Proj->Links.Count() > 0) {
     FView.SetStatusText(1, selected->Proj->Links.Items(0).Url);
   }
+}
+
+void TMainState::Tick() {
+  if (!FReady || FView.ErrorBoxShowing()) return;
+  // 1. The delivered pages.
+  FCrawl.ProcessPages();
+  // 2. The index page, once however many changes the watcher saw.
+  if (FChanged) {
+    FChanged = false;
+    FIndexFailures.Attempt(FIndexFile, FIndexFile, [this] { RebuildIndex(true); });
+  }
+}
+
+void TMainState::CompleteJobs() {
+  const auto busy = FView.Busy();
+  FCrawl.CompleteJobs();
+}
+
+void TMainState::DisableSelected() {
+  if (!FSelected) return;
+  const auto busy = FView.Busy();
+  FCrawl.DisableProject(*FSelected);
+}
+
+void TMainState::DeleteSelected() {
+  TProjectEntry* entry = FSelected;
+  if (!entry) return;
+  FView.StopWatching();
+  FCurrProject.clear();
+  ShowFile("about:blank", TPane::Picture);
+  {
+    const auto busy = FView.Busy();
+    FCrawl.DeleteProject(*entry);
+  }
+  RemoveProject(*entry);
 }
 
 int TMainState::RebuildIndex(bool refresh) {
@@ -164,7 +203,7 @@ int TMainState::RebuildIndex(bool refresh) {
 int TMainState::MakeIndex(const std::string& folder) {
   TIndexPageOptions options;
   options.IndexFile = FIndexFile;
-  options.ImgExt = FImgExt;
+  options.ImgExt = FSettings.ImgExt;
   options.CountLimit = FSelected && FSelected->Proj ? FSelected->Proj->CurrImages : 0;
   options.SetStatusText = [this](const std::string& text) { FView.SetStatusText(0, text); };
   return MakeIndexPage(folder, FThumbSize, options);

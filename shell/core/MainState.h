@@ -1,33 +1,40 @@
 // The main window's state and the operations on it that need no window: the
 // folders, the settings file, the thumbnail size, the project list and the
-// selected project, and the two panes' navigation rules. The window forwards
-// its handlers here; what must be shown is asked of the TMainView.
+// selected project, the two panes' navigation rules, and the crawl as the
+// window runs it. The window forwards its handlers here; what must be shown is
+// asked of the TMainView.
 #pragma once
 
-#include <optional>
 #include <string>
 
+#include "crawl/Crawl.h"
+#include "crawl/CrawlSettings.h"
+#include "crawl/NewProject.h"
+#include "crawl/ReportOnce.h"
+#include "jobs/JobQueue.h"
+#include "projects/ProjectFolder.h"
+#include "projects/ProjectList.h"
 #include "shell/core/MainView.h"
-#include "shell/core/ProjectList.h"
 
 namespace pictaro {
 
-inline constexpr const char* DefaultImgExt = "GIF,JPG,JPEG,PNG,BMP,TIF,TIFF,PCX";
-inline constexpr const char* DefaultPageExt = "HTM,HTML,ASP,PHTML,SHTML";
 inline constexpr int DefaultThumbSize = 64;
-// The index pane's panel is the thumbnail size plus this.
+// The index pane's panel is the thumbnail size plus this, within 0 and the
+// widest a window may be.
 inline constexpr int IndexPaneMargin = 28;
+inline constexpr int IndexPaneWidthMax = 16777215;
 
 class TMainState {
  public:
   // programDir: the program folder (no trailing separator); exeName: the
   // executable's file name, whose ".ini" and ".htm" siblings are the settings
-  // file and the help page.
-  TMainState(TMainView& view, std::string programDir, std::string exeName);
+  // file and the help page; jobs: the download manager's queue the crawl and
+  // new projects submit to.
+  TMainState(TMainView& view, std::string programDir, std::string exeName, TJobQueue& jobs);
   TMainState(const TMainState&) = delete;
   TMainState& operator=(const TMainState&) = delete;
 
-  // Start-up: FTempDir (created with its parents) and FIndexFile.
+  // Start-up: the Temp folder (created with its parents) and the index page's path.
   void SetUpFolders();
   // Start-up: the empty index page of no project, shown in the index pane, and a
   // blank picture pane.
@@ -38,12 +45,13 @@ class TMainState {
   void SaveSettings() const;
   void SetProjDir(const std::string& value);
   void SetThumbSize(int value);
-  void SetImgExt(const std::string& value) { FImgExt = value; }
-  void SetPageExt(const std::string& value) { FPageExt = value; }
+  // The extension lists, upper-cased (ASCII letters) as they are set.
+  void SetImgExt(const std::string& value);
+  void SetPageExt(const std::string& value);
   // "Follow https links and responsive pictures": the crawl and the new-project
   // dialog know https, and the crawl takes the pictures of srcset, data-src and
   // data-srcset. Off unless the settings file says 1.
-  void SetModernWeb(bool value) { FModernWeb = value; }
+  void SetModernWeb(bool value) { FSettings.ModernWeb = value; }
   // The project shown in the panes: set by a new selection, emptied by a delete.
   void SetCurrProject(const std::string& value) { FCurrProject = value; }
   void SetChanged(bool value) { FChanged = value; }
@@ -54,6 +62,9 @@ class TMainState {
   // Adds the entry of the folder name, loading its Project.dat when there is
   // one; a file that cannot be read fails after the entry was added (inactive).
   TProjectEntry& AddProject(const std::string& name);
+  // The new-project dialog's OK: the project created and its entry added (see
+  // CreateProject).
+  TProjectEntry& CreateProject(const TNewProjectFields& fields, const TConfirm& confirm = {});
   void ClearProjects();
   // The list's selection changed: the entry selected now, if exactly one is.
   void SelectionChanged(TProjectEntry* selected);
@@ -61,6 +72,23 @@ class TMainState {
   // Removes an entry (the selection goes with it).
   void RemoveProject(TProjectEntry& entry);
 
+  // The crawl as the window runs it.
+  TCrawl& Crawl() { return FCrawl; }
+  const TCrawlSettings& CrawlSettings() const { return FSettings; }
+  // One tick of the page timer: the delivered pages, then the index page when
+  // the shown project's folder changed. Does nothing before start-up has set
+  // the folders and read the settings, or while an error box is open. An error
+  // reaches the caller once; the same error of the same page or of the index
+  // page is not reported again.
+  void Tick();
+  // At close, with the hourglass: the finished jobs and projects retired.
+  void CompleteJobs();
+  // The selected project disabled, with the hourglass.
+  void DisableSelected();
+  // The selected project deleted: the watcher stopped, the picture pane
+  // blanked, the project disabled and its folder moved to the trash, its
+  // entry removed.
+  void DeleteSelected();
   // Rewrites the index page for the shown project (none: a page without
   // pictures) and returns the picture count; refreshes the index pane when asked,
   // ignoring a failing refresh.
@@ -80,13 +108,13 @@ class TMainState {
   const std::string& ProgramDir() const { return FProgramDir; }
   std::string SettingsFile() const;
   std::string HelpFile() const;
-  const std::string& ProjDir() const { return FProjDir; }
-  const std::string& TempDir() const { return FTempDir; }
+  const std::string& ProjDir() const { return FSettings.ProjDir; }
+  const std::string& TempDir() const { return FSettings.TempDir; }
   const std::string& IndexFile() const { return FIndexFile; }
-  const std::string& ImgExt() const { return FImgExt; }
-  const std::string& PageExt() const { return FPageExt; }
+  const std::string& ImgExt() const { return FSettings.ImgExt; }
+  const std::string& PageExt() const { return FSettings.PageExt; }
   int ThumbSize() const { return FThumbSize; }
-  bool ModernWeb() const { return FModernWeb; }
+  bool ModernWeb() const { return FSettings.ModernWeb; }
   const std::string& CurrProject() const { return FCurrProject; }
   const std::string& PictureFile() const { return FPictureFile; }
   bool Changed() const { return FChanged; }
@@ -99,19 +127,20 @@ class TMainState {
   TMainView& FView;
   const std::string FProgramDir;
   const std::string FExeName;
-  std::string FProjDir;
-  std::string FTempDir;
+  // The projects directory, Temp folder, extension lists and https option.
+  TCrawlSettings FSettings;
   std::string FIndexFile;
-  std::string FImgExt;
-  std::string FPageExt;
   int FThumbSize = 0;
-  bool FModernWeb = false;
   std::string FCurrProject;
   std::string FPictureFile;
   bool FChanged = false;
   bool FReady = false;
   TProjectList FProjects;
   TProjectEntry* FSelected = nullptr;
+  TJobQueue& FJobs;
+  TCrawl FCrawl;
+  // The index page's failures to be written.
+  TReportOnce FIndexFailures;
 };
 
 }  // namespace pictaro

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/core/ProjectList.h"
+#include "projects/ProjectList.h"
 
 namespace pictaro {
 
@@ -39,6 +39,9 @@ class TMainView : public TProjectListObserver {
   // Shows an error in the standard error box and goes on (the listing of the
   // projects reports a Project.dat that cannot be read this way).
   virtual void ReportError(const std::string& message) = 0;
+  // Whether the standard error box is open: a tick of the page timer then
+  // does nothing.
+  virtual bool ErrorBoxShowing() const = 0;
 };
 
 }  // namespace pictaro

@@ -1,6 +1,6 @@
-// pictaro-probe crawl PAGE --start URL [...] [--modern-web]: what a tick of the
-// crawl would do
-// with each link of a delivered page, without submitting anything: the page is
+// pictaro-probe crawl PAGE --start URL [...] [--modern-web]: what a round of
+// the crawl would do with each link of a delivered page, without submitting
+// anything: the page is
 // read as the page of --parent (default: the start page) at --level, in a
 // project with the given limits, counters and queued addresses (the start page
 // is always queued, as in every project).
@@ -12,8 +12,7 @@
 #include "crawl/LinkFilter.h"
 #include "html/HtmlPars.h"
 #include "platform/Text.h"
-#include "shell/core/MainState.h"
-#include "shell/core/NewProject.h"
+#include "projects/ProjectFolder.h"
 #include "shell/probe/Json.h"
 #include "shell/probe/Probe.h"
 
@@ -85,9 +84,8 @@ std::optional<CrawlOptions> ParseOptions(Args args) {
     } else if (name == "--parent") {
       options.Parent = std::string(value);
     } else if (name == "--img-ext" || name == "--page-ext") {
-      std::string list(value);
-      UpperAsciiInPlace(list);  // as the settings are read
-      (name == "--img-ext" ? options.ImgExt : options.PageExt) = list;
+      // Upper-cased, as the program's settings hold the lists.
+      (name == "--img-ext" ? options.ImgExt : options.PageExt) = UpperAscii(std::string(value));
     } else if (name == "--queued") {
       options.Queued.emplace_back(value);
     } else if (!SetNumber(name, value, options)) {
@@ -110,26 +108,28 @@ int ProbeCrawl(Args args) {
   proj.Links.AddUrl(options->Start);
   for (const std::string& queued : options->Queued) proj.Links.AddUrl(queued);
 
+  const std::string pageUrl = options->Parent.value_or(options->Start);
+  const TDeliveredPage page{.File = options->Page,
+                            .PageUrl = pageUrl,
+                            .Level = options->Level,
+                            .StartUrl = options->Start,
+                            .ImgExt = options->ImgExt,
+                            .PageExt = options->PageExt,
+                            .ModernWeb = options->ModernWeb};
   THtmlParser parser;
-  SetUpCrawlParser(parser, options->Parent.value_or(options->Start), options->ModernWeb);
-  parser.LoadFromFile(options->Page);
   TUrl url;
-  TPageFilter filter(proj, options->Start, options->Level, options->ImgExt, options->PageExt, url,
-                     options->ModernWeb);
-
   JsonWriter json;
   json.BeginArray();
-  for (int i = 0; i < parser.LinkCount(); ++i) {
-    const TLinkVerdict verdict = filter.Filter(parser.LinkUrl(i), parser.LinkTag(i));
+  FilterPageLinks(page, proj, parser, url, [&](const TPageLink& link) {
     json.BeginObject();
-    json.Key("url").String(parser.LinkUrl(i));
-    json.Key("tag").String(parser.LinkTag(i));
-    json.Key("outcome").String(OutcomeName(verdict.Outcome));
-    if (verdict.Outcome == TLinkOutcome::loPicture) {
-      json.Key("file").String(PictureFileName(verdict.FileName, JobIdPlaceholder));
+    json.Key("url").String(link.Url);
+    json.Key("tag").String(link.Tag);
+    json.Key("outcome").String(OutcomeName(link.Verdict.Outcome));
+    if (link.Verdict.Outcome == TLinkOutcome::loPicture) {
+      json.Key("file").String(PictureFileName(link.Verdict.FileName, JobIdPlaceholder));
     }
     json.EndObject();
-  }
+  });
   json.EndArray();
   std::fwrite(json.Text().data(), 1, json.Text().size(), stdout);
   std::fputc('\n', stdout);

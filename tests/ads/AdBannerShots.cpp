@@ -1,5 +1,5 @@
 // Pictures of the banner to look at: its placeholder without a library, and with
-// the ad library stand-in the top of the main window as designed (552 wide, the
+// the ad library stand-in the top of the main window at its first size (552 wide, the
 // banner centred right of the button panel) and every house banner at each of
 // the twelve sizes.
 //   ad_banner_shots OUTPUT_FOLDER [LIBRARY_FOLDER]

@@ -1,7 +1,6 @@
-// A headless Pictaro for the crawl's tests and benchmarks: the main window's
-// state and the crawl on a program folder, with a view that shows nothing,
-// ticking like the page timer until the crawl has settled. Errors a window
-// would show in its error box go to standard error.
+// A headless Pictaro for the crawl's tests and benchmarks: the crawl on a
+// program folder, ticking like the page timer until the crawl has settled.
+// Errors a window would show in its error box go to standard error.
 //
 //   crawl_driver PROGRAM_DIR [--tick-ms N] [--new NAME URL LEVELS PAGES IMAGES]
 //                [--die-after-submits N] [--no-close]
@@ -22,15 +21,15 @@
 #include <thread>
 
 #include "crawl/Crawl.h"
-#include "shell/core/NewProject.h"
-#include "tests/crawl/HeadlessView.h"
+#include "crawl/NewProject.h"
+#include "tests/crawl/CrawlProgram.h"
 #include "tests/crawl/Settled.h"
 
 namespace {
 
 using namespace pictaro;
 
-using test::HeadlessView;
+void ShowError(const std::string& message) { std::fprintf(stderr, "error: %s\n", message.c_str()); }
 
 // The download manager's queue, killing the process after a given submission:
 // the moment between a job's submission and the save of Project.dat.
@@ -87,7 +86,7 @@ void Handle(Step step) {
   try {
     step();
   } catch (const std::exception& error) {
-    HeadlessView::ShowError(error.what());
+    ShowError(error.what());
   }
 }
 
@@ -102,20 +101,17 @@ int main(int argc, char** argv) {
         stderr);
     return 2;
   }
-  HeadlessView view;
   DyingQueue jobs(options.DieAfter);
-  TMainState state(view, options.ProgramDir, "pictaro");
-  TCrawl crawl(state, view, jobs);
-  Handle([&] {
-    state.SetUpFolders();
-    state.LoadSettings();
-  });
+  test::CrawlProgram program(options.ProgramDir, jobs);
+  program.ListProjects();
+  for (const std::string& error : program.Errors) ShowError(error);
+  TCrawl& crawl = program.Crawl;
   Handle([&] { crawl.RecoverProjects(); });
   if (options.NewProject) {
     try {
-      CreateProject(state, options.Fields, jobs);
+      CreateProject(program.Projects, program.Settings, options.Fields, jobs);
     } catch (const std::exception& error) {
-      HeadlessView::ShowError(error.what());
+      ShowError(error.what());
       return 1;
     }
   }
@@ -129,11 +125,11 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_until(
         std::min(nextTick, std::chrono::steady_clock::now() + std::chrono::milliseconds(100)));
     if (std::chrono::steady_clock::now() >= nextTick) {
-      Handle([&] { crawl.Timer1Timer(); });
+      Handle([&] { crawl.ProcessPages(); });
       ++ticks;
       nextTick += period;
     }
-    if (watch.Settled(state, jobs)) break;
+    if (watch.Settled(program.Projects, program.Settings, jobs)) break;
   }
   if (options.Close) Handle([&] { crawl.CompleteJobs(); });
   std::printf("settled after %ld ticks\n", ticks);

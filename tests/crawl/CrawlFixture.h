@@ -1,7 +1,7 @@
 // What the crawl's tests share: a program folder with its Temp and Projects
-// folders, the main window's state over it with a recording view, a registry of
-// the test's own (job identifiers), and a job queue that records jobs instead
-// of writing them.
+// folders, the crawl engine on a project list and settings of the test's own
+// (no window), a registry of the test's own (job identifiers), and a job queue
+// that records jobs instead of writing them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,20 +10,22 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "crawl/Crawl.h"
+#include "crawl/NewProject.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
 #include "projects/Proj.h"
-#include "shell/core/MainState.h"
+#include "projects/ProjectFolder.h"
 #include "tests/FileBytes.h"
 #include "tests/TempDir.h"
+#include "tests/crawl/CrawlProgram.h"
 #include "tests/jobs/FakeJobs.h"
-#include "tests/shell/RecordingView.h"
 
 namespace pictaro::test {
 
@@ -39,13 +41,16 @@ class CrawlTest : public testing::Test {
     std::filesystem::create_directories(FTemp / "program");
   }
 
-  // Start-up as the main window runs it: folders, settings, projects listed.
-  void StartUp() {
-    FState.SetUpFolders();
-    FState.LoadSettings();
+  // Start-up: the projects of the folder listed.
+  void StartUp() { FProgram.ListProjects(); }
+  // The program started again on the same folders and download manager.
+  std::unique_ptr<CrawlProgram> Restart(TJobQueue& jobs) {
+    auto program = std::make_unique<CrawlProgram>(FTemp / "program", jobs);
+    program->ListProjects();
+    return program;
   }
 
-  std::string TempFolder() const { return FState.TempDir(); }
+  std::string TempFolder() const { return FSettings.TempDir; }
   std::string ProjectDir(const std::string& name) const {
     return FTemp / ("program/Projects/" + name + "/");
   }
@@ -70,7 +75,7 @@ class CrawlTest : public testing::Test {
   }
   TProjectEntry& AddProject(const std::string& name, const TProj& proj = MakeProject()) {
     WriteProjectFolder(name, proj);
-    return FState.AddProject(name);
+    return FProjects.AddFolder(FSettings.ProjDir, name);
   }
   TProj LoadSaved(const std::string& name) const {
     return std::move(*LoadProject(ProjectDir(name) + "Project.dat"));
@@ -89,11 +94,11 @@ class CrawlTest : public testing::Test {
   }
 
   test::TempDir FTemp;
-  RecordingView FView;
-  TMainState FState{FView, FTemp / "program", "pictaro"};
   FakeJobs FJobs;
-  TCrawl FCrawl{FState, FView, FJobs, [this] { return FErrorShowing; }};
-  bool FErrorShowing = false;
+  CrawlProgram FProgram{FTemp / "program", FJobs};
+  TProjectList& FProjects = FProgram.Projects;
+  TCrawlSettings& FSettings = FProgram.Settings;
+  TCrawl& FCrawl = FProgram.Crawl;
 };
 
 }  // namespace pictaro::test

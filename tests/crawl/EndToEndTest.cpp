@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "crawl/Crawl.h"
-#include "shell/core/NewProject.h"
+#include "crawl/NewProject.h"
+#include "gallery/Indexer.h"
 #include "tests/FileBytes.h"
 #include "tests/TempDir.h"
 #include "tests/crawl/RealCrawl.h"
 #include "tests/crawl/Settled.h"
 #include "tests/morvane/Harness.h"
-#include "tests/shell/RecordingView.h"
 
 extern char** environ;
 
@@ -132,14 +132,13 @@ TEST(CrawlEndToEnd, ASiteIsGrabbedWithinItsLimitsAndScope) {
   nm.Start({"--rescan-seconds", "1"});
 
   RealCrawl program;
-  TMainState& state = program.State;
   TNewProjectFields fields;
   fields.Name = "Site";
   fields.Url = site.Url("/site/index.html");
-  TProjectEntry& entry = CreateProject(state, fields, program.Jobs);
+  CreateProject(program.Projects, program.Settings, fields, program.Jobs);
   ASSERT_TRUE(program.TickUntilSettled(180s)) << nm.Output();
 
-  const std::string folder = state.ProjDir() + "Site/";
+  const std::string folder = program.Settings.ProjectFolder("Site");
   EXPECT_EQ(PicturesIn(folder), pictures) << nm.Output();
   TProj saved = std::move(*LoadProject(folder + "Project.dat"));
   std::map<std::string, int> levels;
@@ -166,11 +165,14 @@ TEST(CrawlEndToEnd, ASiteIsGrabbedWithinItsLimitsAndScope) {
     EXPECT_EQ(site.Requests(path), 0) << path;
   }
   EXPECT_EQ(site.Requests("/site/a.jpg"), 1);
-  EXPECT_TRUE(program.View.Errors.empty());
+  EXPECT_TRUE(program.Errors.empty());
 
   // The thumbnail page of the project lists every picture.
-  state.SelectionChanged(&entry);
-  const std::string index = ReadBytes(state.IndexFile());
+  TIndexPageOptions options;
+  options.IndexFile = program.Folder / "PicIdx.htm";
+  options.ImgExt = DefaultImgExt;
+  MakeIndexPage(folder, 64, options);
+  const std::string index = ReadBytes(options.IndexFile);
   for (const auto& [name, bytes] : pictures) EXPECT_NE(index.find(name), std::string::npos) << name;
 
   // At close the project is retired and its jobs' files go.
@@ -276,18 +278,15 @@ TEST(CrawlEndToEnd, KilledAtAnyMomentTheCrawlEndsAsAnUninterruptedOne) {
   // Killed again and again: right after a submission, and at random moments.
   TempDir killed;
   {
-    RecordingView view;
-    TMainState state(view, killed.Path(), "pictaro");
     TNMJobQueue jobs;
-    state.SetUpFolders();
-    state.LoadSettings();
+    CrawlProgram program(killed.Path(), jobs);
     TNewProjectFields fields;
     fields.Name = "Tree";
     fields.Url = site.Url("/t/index.html");
     fields.MaxLevels = 2;
     fields.MaxPages = 99;
     fields.MaxImages = 300;
-    CreateProject(state, fields, jobs);
+    CreateProject(program.Projects, program.Settings, fields, jobs);
   }
   const std::string projectFile = killed / "Projects/Tree/Project.dat";
   const std::string output = killed / "output.txt";

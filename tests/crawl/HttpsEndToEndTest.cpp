@@ -14,14 +14,13 @@
 #include <thread>
 
 #include "crawl/Crawl.h"
-#include "shell/core/NewProject.h"
+#include "crawl/NewProject.h"
 #include "tests/FileBytes.h"
 #include "tests/TempDir.h"
 #include "tests/crawl/RealCrawl.h"
 #include "tests/crawl/Settled.h"
 #include "tests/morvane/Certificate.h"
 #include "tests/morvane/Harness.h"
-#include "tests/shell/RecordingView.h"
 
 namespace pictaro::test {
 namespace {
@@ -156,10 +155,10 @@ TEST(CrawlEndToEnd, AnHttpsSiteWithResponsivePicturesIsGrabbed) {
   TNewProjectFields fields;
   fields.Name = "Secure";
   fields.Url = site.Url("/site/index.html");
-  CreateProject(program.State, fields, program.Jobs);
+  CreateProject(program.Projects, program.Settings, fields, program.Jobs);
   ASSERT_TRUE(program.TickUntilSettled(120s)) << nm.Output();
 
-  const std::string folder = program.State.ProjDir() + "Secure/";
+  const std::string folder = program.Settings.ProjectFolder("Secure");
   EXPECT_EQ(PicturesIn(folder), pictures) << nm.Output();
   TProj saved = std::move(*LoadProject(folder + "Project.dat"));
   EXPECT_EQ(saved.CurrImages, 8);
@@ -167,7 +166,7 @@ TEST(CrawlEndToEnd, AnHttpsSiteWithResponsivePicturesIsGrabbed) {
   EXPECT_EQ(saved.Links.Count(), 10);
   EXPECT_EQ(site.Requests("/site/p/lazy.jpg"), 1);
   EXPECT_EQ(site.Requests("/other/out.html"), 0);
-  EXPECT_TRUE(program.View.Errors.empty());
+  EXPECT_TRUE(program.Errors.empty());
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST(JournalBytes, ReadBackAsWritten) {
       bytes.substr(0, bytes.find("end")),
       bytes + "x",
       "Pictaro crawl journal 2\nend\n",
-      "Pictaro crawl journal 1\n2000000a 1 picture http://h/a.jpg a.jpg\nend\n",
+      "Pictaro crawl journal 1\n2000000- 1 picture http://h/a.jpg a.jpg\nend\n",
       "Pictaro crawl journal 1\n2000000A 1x picture http://h/a.jpg a.jpg\nend\n",
       "Pictaro crawl journal 1\n2000000A 1 movie http://h/a.jpg a.jpg\nend\n",
       "Pictaro crawl journal 1\n2000000A 1 picture http://h/a%4.jpg a.jpg\nend\n",
@@ -91,7 +91,7 @@ TEST_F(Recovery, JournaledJobsAreRecordedOnceEach) {
   EXPECT_EQ(recovered.CurrPages, 1);
   EXPECT_FALSE(fs::exists(ProjectDir("Gallery") + JournalName));
   // In memory as on disk.
-  EXPECT_EQ(WriteProject(*FState.Projects().Find("Gallery")->Proj), WriteProject(recovered));
+  EXPECT_EQ(WriteProject(*FProjects.Find("Gallery")->Proj), WriteProject(recovered));
 }
 
 TEST_F(Recovery, AJournalThatIsNotWholeIsDropped) {
@@ -113,19 +113,15 @@ TEST_F(Recovery, AKillBetweenSubmissionAndSaveNeitherLosesNorRepeatsAJob) {
   Deliver("10000001", R"(<img src="a.jpg"><img src="b.jpg"><a href="p.html">p</a>)");
   // The third job fails: as far as the disk goes, the program died there.
   FJobs.FailWhen = [](const TNMJob& job) { return job.Url == "http://host/gallery/p.html"; };
-  EXPECT_THROW(FCrawl.Timer1Timer(), Exception);
+  EXPECT_THROW(FCrawl.ProcessPages(), Exception);
   FJobs.FailWhen = nullptr;
   ASSERT_EQ(LoadSaved("Gallery").Links.Count(), 1);
 
   // Started again on the same folders and download manager.
-  RecordingView view;
-  TMainState state(view, FTemp / "program", "pictaro");
-  TCrawl crawl(state, view, FJobs);
   ASSERT_EQ(FJobs.Submitted.size(), 2u);
-  state.SetUpFolders();
-  state.LoadSettings();
-  crawl.RecoverProjects();
-  crawl.Timer1Timer();
+  const auto program = Restart(FJobs);
+  program->Crawl.RecoverProjects();
+  program->Crawl.ProcessPages();
 
   std::multiset<std::string> urls;
   for (const TNMJob& job : FJobs.Submitted) urls.insert(job.Url);
@@ -145,16 +141,16 @@ TEST_F(Recovery, PagesOfJournaledJobsWaitForTheirJobsToBeRecorded) {
   WriteProjectFolder("Gallery", proj);
   SaveJournal({{"2000000B", 1, false, "http://host/gallery/b.html", "2000000B.htm"}},
               ProjectDir("Gallery") + JournalName);
-  FState.ListProjects();
+  FProgram.ListProjects();
   Deliver("2000000B", R"(<img src="x.jpg">)");
   // The journal cannot be finished yet: its job must be written again.
   FJobs.FailWhen = [](const TNMJob&) { return true; };
-  EXPECT_THROW(FCrawl.Timer1Timer(), Exception);
-  EXPECT_NO_THROW(FCrawl.Timer1Timer());
+  EXPECT_THROW(FCrawl.ProcessPages(), Exception);
+  EXPECT_NO_THROW(FCrawl.ProcessPages());
   EXPECT_TRUE(PageWaits("2000000B"));
 
   FJobs.FailWhen = nullptr;
-  FCrawl.Timer1Timer();
+  FCrawl.ProcessPages();
   EXPECT_FALSE(PageWaits("2000000B"));
   TProj saved = LoadSaved("Gallery");
   ASSERT_EQ(saved.Links.Count(), 3);

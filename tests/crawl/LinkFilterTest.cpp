@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "crawl/LinkFilter.h"
-#include "shell/core/MainState.h"
+#include "projects/ProjectFolder.h"
 
 namespace pictaro {
 namespace {
@@ -166,6 +166,13 @@ TEST(LinkFilter, LimitsScopeAndLists) {
        {{"http://host/deep/er/p.html", Page},
         {"http://HOST/q.htm", Page},
         {"http://host:81/r.html", TLinkOutcome::loScope}}},
+      {"a host named like a folder of the start page is another host",
+       With([](Setting& s) { s.start = "http://host/gallery/"; }),
+       R"(<a href="http://gallery/p.html">p</a><a href="http://ost/q.html">q</a>)"
+       R"(<a href="http://host/gallery/r.html">r</a>)",
+       {{"http://gallery/p.html", TLinkOutcome::loHost},
+        {"http://ost/q.html", TLinkOutcome::loHost},
+        {"http://host/gallery/r.html", Page}}},
       {"an empty item in the picture list takes every name without extension",
        With([](Setting& s) { s.imgExt = "JPG,,GIF"; }),
        R"(<a href="readme">r</a><a href="sub/">s</a>)",

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <set>
 
-#include "shell/core/NewProject.h"
+#include "crawl/NewProject.h"
 #include "tests/crawl/CrawlFixture.h"
 
 namespace pictaro::test {
@@ -33,7 +33,7 @@ class NewProject : public CrawlTest {
 
   std::string ErrorOf(const TNewProjectFields& fields) {
     try {
-      CreateProject(FState, fields, FJobs);
+      CreateProject(FProjects, FSettings, fields, FJobs);
     } catch (const std::exception& error) {
       return error.what();
     }
@@ -47,7 +47,7 @@ TEST_F(NewProject, TheDefaultsMakeTheFirstProjectFile) {
   fields.Name = "Gallery";
   fields.Url = "http://host/";
 
-  TProjectEntry& entry = CreateProject(FState, fields, FJobs);
+  TProjectEntry& entry = CreateProject(FProjects, FSettings, fields, FJobs);
 
   const char* root = std::getenv("PICTARO_TEST_DATA");
   EXPECT_EQ(ReadBytes(ProjectDir("Gallery") + "Project.dat"),
@@ -61,7 +61,7 @@ TEST_F(NewProject, TheDefaultsMakeTheFirstProjectFile) {
   EXPECT_EQ(job.LocalFile, "10000001.htm");
   EXPECT_EQ(entry.Caption, "Gallery");
   EXPECT_TRUE(entry.Active());
-  EXPECT_EQ(FState.Projects().Find("Gallery"), &entry);
+  EXPECT_EQ(FProjects.Find("Gallery"), &entry);
 }
 
 TEST_F(NewProject, TheFieldsAreStoredAsGiven) {
@@ -73,7 +73,7 @@ TEST_F(NewProject, TheFieldsAreStoredAsGiven) {
   fields.MaxLevels = 0;
   fields.MaxPages = 99;
   fields.MaxImages = 300;
-  CreateProject(FState, fields, FJobs);
+  CreateProject(FProjects, FSettings, fields, FJobs);
   TProj saved = LoadSaved("Whole site");
   EXPECT_EQ(saved.Links.Items(0).Url, fields.Url);
   EXPECT_EQ(FJobs.Submitted[0].Url, fields.Url);
@@ -116,7 +116,7 @@ TEST_F(NewProject, RefusedBeforeAnythingIsCreated) {
   EXPECT_EQ(AllFiles(), before);
   EXPECT_FALSE(fs::exists(FTemp / "program/outside"));
   EXPECT_TRUE(FJobs.Submitted.empty());
-  EXPECT_EQ(FState.Projects().Count(), 0);
+  EXPECT_EQ(FProjects.Count(), 0);
   // The longest name a folder can have is taken.
   TNewProjectFields longest;
   longest.Name = std::string(255, 'n');
@@ -141,18 +141,18 @@ TEST_F(NewProject, AnHttpsStartPageAsksToTurnTheOptionOn) {
 
   // No: "Invalid URL" as ever, nothing created; none asked, none turned on.
   try {
-    CreateProject(FState, fields, FJobs, confirm);
+    CreateProject(FProjects, FSettings, fields, FJobs, confirm);
     ADD_FAILURE() << "no error";
   } catch (const std::exception& error) {
     EXPECT_STREQ(error.what(), "Invalid URL");
   }
   EXPECT_EQ(asked, std::vector<std::string>{ModernWebQuestion});
-  EXPECT_FALSE(FState.ModernWeb());
+  EXPECT_FALSE(FSettings.ModernWeb);
   EXPECT_EQ(AllFiles(), before);
 
   // Yes: the option is on and the project made; nothing else is written.
-  CreateProject(FState, fields, FJobs, confirm);
-  EXPECT_TRUE(FState.ModernWeb());
+  CreateProject(FProjects, FSettings, fields, FJobs, confirm);
+  EXPECT_TRUE(FSettings.ModernWeb);
   EXPECT_EQ(asked.size(), 2u);
   EXPECT_EQ(LoadSaved("Secure").Links.Items(0).Url, "HTTPS://host/gallery/");
   ASSERT_EQ(FJobs.Submitted.size(), 1u);
@@ -161,7 +161,7 @@ TEST_F(NewProject, AnHttpsStartPageAsksToTurnTheOptionOn) {
 
   // On, nothing more is asked.
   fields.Name = "Secure too";
-  CreateProject(FState, fields, FJobs, confirm);
+  CreateProject(FProjects, FSettings, fields, FJobs, confirm);
   EXPECT_EQ(asked.size(), 2u);
 }
 
@@ -173,15 +173,15 @@ TEST_F(NewProject, OnlyAUsableHttpsAddressAsks) {
     TNewProjectFields fields;
     fields.Name = "N";
     fields.Url = url;
-    EXPECT_THROW(CreateProject(FState, fields, FJobs, yes), Exception) << url;
+    EXPECT_THROW(CreateProject(FProjects, FSettings, fields, FJobs, yes), Exception) << url;
   }
   EXPECT_EQ(asked, 0);
-  EXPECT_FALSE(FState.ModernWeb());
+  EXPECT_FALSE(FSettings.ModernWeb);
   // Without a way to ask, an https start page is refused.
   TNewProjectFields fields;
   fields.Name = "N";
   fields.Url = "https://h/";
-  EXPECT_THROW(CreateProject(FState, fields, FJobs), Exception);
+  EXPECT_THROW(CreateProject(FProjects, FSettings, fields, FJobs), Exception);
 }
 
 TEST_F(NewProject, AFailedSubmissionLeavesTheFolderWithoutProjectFile) {
@@ -193,7 +193,7 @@ TEST_F(NewProject, AFailedSubmissionLeavesTheFolderWithoutProjectFile) {
   EXPECT_EQ(ErrorOf(fields), "Unable to write to 10000001.nmj");
   EXPECT_TRUE(fs::is_directory(ProjectDir("Gallery")));
   EXPECT_FALSE(fs::exists(ProjectDir("Gallery") + "Project.dat"));
-  EXPECT_EQ(FState.Projects().Count(), 0);
+  EXPECT_EQ(FProjects.Count(), 0);
   EXPECT_EQ(ErrorOf(fields), "Cannot create directory");
 }
 

@@ -1,7 +1,7 @@
-// The tick: delivered pages turned into jobs and links, pages of no active
-// project deleted unread, the tick's guard, errors reported once, and the index
-// page rebuilt after changes.
+// A round of pages: delivered pages turned into jobs and links, pages of no
+// active project deleted unread, and errors reported once per page.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -30,7 +30,7 @@ TEST_F(ProcessPages, AGalleryPageBecomesJobsAndLinks) {
   AddProject("Gallery");
   DeliverFixture("10000001", "gallery-index.html");
 
-  FCrawl.Timer1Timer();
+  FCrawl.ProcessPages();
 
   ASSERT_EQ(FJobs.Submitted.size(), 5u);
   const struct {
@@ -63,7 +63,7 @@ TEST_F(ProcessPages, AGalleryPageBecomesJobsAndLinks) {
   EXPECT_EQ(saved.CurrPages, 2);
   EXPECT_FALSE(PageWaits("10000001"));
   EXPECT_FALSE(fs::exists(ProjectDir("Gallery") + JournalName));
-  EXPECT_TRUE(FView.Errors.empty());
+  EXPECT_TRUE(FProgram.Errors.empty());
 }
 
 TEST_F(ProcessPages, TheOptionFollowsHttpsAndResponsivePictures) {
@@ -73,13 +73,13 @@ TEST_F(ProcessPages, TheOptionFollowsHttpsAndResponsivePictures) {
                            R"(<a href="http://host/gallery/plain.html">Plain</a>)";
   // Off, as the settings file left it: an https project gets nothing.
   Deliver("10000001", page);
-  FCrawl.Timer1Timer();
+  FCrawl.ProcessPages();
   EXPECT_TRUE(FJobs.Submitted.empty());
 
-  FState.SetModernWeb(true);
+  FSettings.ModernWeb = true;
   AddProject("Secure 2", MakeProject("10000002", "https://host/gallery/index.html"));
   Deliver("10000002", page);
-  FCrawl.Timer1Timer();
+  FCrawl.ProcessPages();
   ASSERT_EQ(FJobs.Submitted.size(), 3u);
   EXPECT_EQ(FJobs.ForUrl("https://host/gallery/s.jpg")->LocalFile, "s.jpg");
   EXPECT_EQ(FJobs.ForUrl("https://host/gallery/l.jpg")->LocalFolder, ProjectDir("Secure 2"));
@@ -91,24 +91,27 @@ TEST_F(ProcessPages, TheOptionFollowsHttpsAndResponsivePictures) {
 TEST_F(ProcessPages, PagesOfNoActiveProjectGoUnreadAndOtherFilesStay) {
   StartUp();
   TProjectEntry& disabled = AddProject("Disabled", MakeProject("1000000F"));
-  FState.Projects().SetImageIndex(disabled, 0);
+  FProjects.SetImageIndex(disabled, 0);
   const std::string before = ReadBytes(ProjectDir("Disabled") + "Project.dat");
-  Deliver("1000000F", "<a href=\"a.jpg\">a</a>");  // the disabled project's
-  Deliver("10000009", "<a href=\"a.jpg\">a</a>");  // nobody's
-  // Not pages: other names, a hidden file, a link, a folder.
-  for (const char* name : {"index.htm", "1000000A.html", "1000000a.htm", ".1000000B.htm"}) {
-    WriteBytes(TempFolder() + name, "x");
-  }
+  // Pages of no active project: the disabled project's, nobody's, names that
+  // are no job of anyone's (a stray page, another letter case, a copy the
+  // download manager numbered), each deleted unread.
+  const std::vector<std::string> stray = {"1000000F.htm", "10000009.htm",    "index.htm",
+                                          "1000000a.htm", "10000005(1).htm", "X.HTM"};
+  for (const std::string& name : stray) WriteBytes(TempFolder() + name, "<a href=\"a.jpg\">a</a>");
+  // Not pages: another extension, a hidden file, a link, a folder, a pipe.
+  for (const char* name : {"1000000A.html", ".1000000B.htm"}) WriteBytes(TempFolder() + name, "x");
   WriteBytes(FTemp / "outside.htm", "outside");
   fs::create_symlink(FTemp / "outside.htm", TempFolder() + "1000000C.htm");
   fs::create_directories(TempFolder() + "1000000D.htm");
+  ASSERT_EQ(mkfifo((TempFolder() + "1000000E.htm").c_str(), 0600), 0);
 
-  FCrawl.Timer1Timer();
+  FCrawl.ProcessPages();
 
   std::set<std::string> left;
   for (const auto& file : fs::directory_iterator(TempFolder())) left.insert(file.path().filename());
-  EXPECT_EQ(left, (std::set<std::string>{"index.htm", "1000000A.html", "1000000a.htm",
-                                         ".1000000B.htm", "1000000C.htm", "1000000D.htm"}));
+  EXPECT_EQ(left, (std::set<std::string>{"1000000A.html", ".1000000B.htm", "1000000C.htm",
+                                         "1000000D.htm", "1000000E.htm"}));
   EXPECT_EQ(ReadBytes(FTemp / "outside.htm"), "outside");
   EXPECT_EQ(ReadBytes(ProjectDir("Disabled") + "Project.dat"), before);
   EXPECT_TRUE(FJobs.Submitted.empty());
@@ -118,7 +121,7 @@ TEST_F(ProcessPages, EachAddressIsQueuedOnceExactlyAsWritten) {
   StartUp();
   AddProject("Gallery");
   Deliver("10000001", R"(<a href="p1.html">1</a><a href="p2.html">2</a>)");
-  FCrawl.Timer1Timer();
+  FCrawl.ProcessPages();
   ASSERT_EQ(FJobs.Submitted.size(), 2u);
   // The same picture on both pages, and its letter-case twin on the second.
   Deliver(FJobs.ForUrl("http://host/gallery/p1.html")->JobId, R"(<img src="x.jpg">)");
@@ -126,7 +129,7 @@ TEST_F(ProcessPages, EachAddressIsQueuedOnceExactlyAsWritten) {
           R"(<img src="X.jpg"><a href="x.jpg">x</a><img src="sub/">)"
           R"(<img src="%2E%2E"><img src="a%2F..%2F..%2Fb.jpg">)");
 
-  FCrawl.Timer1Timer();
+  FCrawl.ProcessPages();
 
   std::multiset<std::string> urls;
   for (const TNMJob& job : FJobs.Submitted) urls.insert(job.Url);
@@ -148,22 +151,6 @@ TEST_F(ProcessPages, EachAddressIsQueuedOnceExactlyAsWritten) {
   EXPECT_EQ(saved.CurrImages, 5);
 }
 
-TEST_F(ProcessPages, TheTickWaitsForStartUpAndForAnOpenErrorBox) {
-  FState.SetUpFolders();
-  Deliver("10000009", "nobody's");
-  FCrawl.Timer1Timer();  // settings not read, projects not listed
-  EXPECT_TRUE(PageWaits("10000009"));
-
-  FState.LoadSettings();
-  FErrorShowing = true;
-  FCrawl.Timer1Timer();
-  EXPECT_TRUE(PageWaits("10000009"));
-
-  FErrorShowing = false;
-  FCrawl.Timer1Timer();
-  EXPECT_FALSE(PageWaits("10000009"));
-}
-
 TEST_F(ProcessPages, AFailingPageIsReportedOnceAndWaits) {
   StartUp();
   AddProject("Gallery");
@@ -174,25 +161,25 @@ TEST_F(ProcessPages, AFailingPageIsReportedOnceAndWaits) {
 
   // The first tick stops at the failing page and reports it.
   std::string failedJob;
-  EXPECT_EQ(ErrorOf([&] { FCrawl.Timer1Timer(); }).rfind("Unable to write to ", 0), 0u);
+  EXPECT_EQ(ErrorOf([&] { FCrawl.ProcessPages(); }).rfind("Unable to write to ", 0), 0u);
   EXPECT_TRUE(PageWaits("10000001"));
   ASSERT_EQ(FJobs.Deleted.size(), 1u);  // the job written in part
   failedJob = FJobs.Deleted[0];
   // The link of the failed job was not added, nor saved anywhere.
   EXPECT_EQ(LoadSaved("Gallery").Links.Count(), 1);
-  EXPECT_EQ(FState.Projects().Find("Gallery")->Proj->Links.FindUrl(failing), nullptr);
+  EXPECT_EQ(FProjects.Find("Gallery")->Proj->Links.FindUrl(failing), nullptr);
 
   // Later ticks stay quiet about it and go on with the other pages.
   Deliver("10000002", R"(<img src="o.jpg">)");
-  EXPECT_NO_THROW(FCrawl.Timer1Timer());
-  EXPECT_NO_THROW(FCrawl.Timer1Timer());
+  EXPECT_NO_THROW(FCrawl.ProcessPages());
+  EXPECT_NO_THROW(FCrawl.ProcessPages());
   EXPECT_TRUE(PageWaits("10000001"));
   EXPECT_FALSE(PageWaits("10000002"));
   EXPECT_EQ(LoadSaved("Other").Links.Count(), 2);
 
   // Mended, the page is read again; what it had queued is not queued twice.
   FJobs.FailWhen = nullptr;
-  FCrawl.Timer1Timer();
+  FCrawl.ProcessPages();
   EXPECT_FALSE(PageWaits("10000001"));
   std::multiset<std::string> urls;
   for (const TNMJob& job : FJobs.Submitted) urls.insert(job.Url);
@@ -207,7 +194,7 @@ TEST_F(ProcessPages, AFailingPageIsReportedOnceAndWaits) {
   // A new failure of the page is reported again.
   Deliver("10000001", "<img src=\"d.jpg\">");
   FJobs.FailWhen = [](const TNMJob&) { return true; };
-  EXPECT_NE(ErrorOf([&] { FCrawl.Timer1Timer(); }), "no error");
+  EXPECT_NE(ErrorOf([&] { FCrawl.ProcessPages(); }), "no error");
 }
 
 TEST_F(ProcessPages, AProjectFileThatCannotBeWrittenIsReportedOnce) {
@@ -218,36 +205,37 @@ TEST_F(ProcessPages, AProjectFileThatCannotBeWrittenIsReportedOnce) {
   fs::remove(ProjectDir("Gallery") + "Project.dat");
   fs::create_directories(ProjectDir("Gallery") + "Project.dat/x");
 
-  EXPECT_EQ(ErrorOf([&] { FCrawl.Timer1Timer(); }),
+  EXPECT_EQ(ErrorOf([&] { FCrawl.ProcessPages(); }),
             "Cannot create file " + ProjectDir("Gallery") + "Project.dat");
-  EXPECT_NO_THROW(FCrawl.Timer1Timer());
+  EXPECT_NO_THROW(FCrawl.ProcessPages());
   EXPECT_TRUE(PageWaits("10000001"));
   // The picture's job was written once; the journal keeps it for the retry.
   EXPECT_EQ(FJobs.Submitted.size(), 1u);
   EXPECT_TRUE(fs::exists(ProjectDir("Gallery") + JournalName));
 
   fs::remove_all(ProjectDir("Gallery") + "Project.dat");
-  FCrawl.Timer1Timer();
+  FCrawl.ProcessPages();
   EXPECT_FALSE(PageWaits("10000001"));
   EXPECT_EQ(FJobs.Submitted.size(), 1u);
   EXPECT_EQ(LoadSaved("Gallery").Links.Count(), 2);
   EXPECT_FALSE(fs::exists(ProjectDir("Gallery") + JournalName));
 }
 
-TEST_F(ProcessPages, ChangesRebuildTheIndexOnce) {
+TEST_F(ProcessPages, TheSameMessageFromAnotherPageIsReportedAgain) {
   StartUp();
-  FState.SetChanged(true);
-  FState.SetChanged(true);
-  FCrawl.Timer1Timer();
-  EXPECT_EQ(FView.Refreshes, 1);
-  EXPECT_FALSE(FState.Changed());
-  FCrawl.Timer1Timer();
-  EXPECT_EQ(FView.Refreshes, 1);
-  EXPECT_TRUE(fs::exists(FState.IndexFile()));
-  // A failing refresh is no error of the tick.
-  FView.RefreshFails = true;
-  FState.SetChanged(true);
-  EXPECT_NO_THROW(FCrawl.Timer1Timer());
+  AddProject("Gallery");
+  AddProject("Other", MakeProject("10000002", "http://other/"));
+  FJobs.FailWhen = [](const TNMJob&) { return true; };
+  // FakeJobs names the job in its message: both pages fail with one text.
+  FJobs.Message = "Unable to write to the jobs folder";
+  Deliver("10000001", R"(<img src="a.jpg">)");
+  EXPECT_EQ(ErrorOf([&] { FCrawl.ProcessPages(); }), "Unable to write to the jobs folder");
+  Deliver("10000002", R"(<img src="o.jpg">)");
+  // The first page stays quiet; the second page's own failure is news.
+  EXPECT_EQ(ErrorOf([&] { FCrawl.ProcessPages(); }), "Unable to write to the jobs folder");
+  EXPECT_NO_THROW(FCrawl.ProcessPages());
+  EXPECT_TRUE(PageWaits("10000001"));
+  EXPECT_TRUE(PageWaits("10000002"));
 }
 
 }  // namespace

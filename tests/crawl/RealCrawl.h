@@ -1,6 +1,5 @@
 // A crawl as the program runs it, with the real download manager's queue: the
-// program folder, the main window's state over it, the crawl, and what it left
-// in a project folder.
+// program folder, the crawl on it, and what it left in a project folder.
 #pragma once
 
 #include <chrono>
@@ -10,39 +9,38 @@
 
 #include "crawl/Crawl.h"
 #include "jobs/NMJobs.h"
-#include "shell/core/MainState.h"
 #include "tests/FileBytes.h"
 #include "tests/TempDir.h"
+#include "tests/crawl/CrawlProgram.h"
 #include "tests/crawl/Settled.h"
 #include "tests/morvane/Harness.h"
-#include "tests/shell/RecordingView.h"
 
 namespace pictaro::test {
 
-struct RealCrawl {
-  explicit RealCrawl(bool modernWeb = false) {
-    State.SetUpFolders();
-    State.LoadSettings();
-    State.SetModernWeb(modernWeb);
+// The folder and the queue, made before the crawl that uses them.
+struct RealCrawlPlace {
+  TempDir Folder;
+  TNMJobQueue Jobs;
+};
+
+struct RealCrawl : RealCrawlPlace, CrawlProgram {
+  explicit RealCrawl(bool modernWeb = false) : CrawlProgram(Folder.Path(), Jobs) {
+    Settings.ModernWeb = modernWeb;
+    ListProjects();
     Crawl.RecoverProjects();
   }
 
-  // Ticks until every job has finished and every delivered page is processed.
+  // Rounds of pages until every job has finished and every delivered page is
+  // processed.
   bool TickUntilSettled(std::chrono::seconds deadline) {
     CrawlWatch watch;
     return morvane::test::Morvane::WaitFor(
         [&] {
-          Crawl.Timer1Timer();
-          return watch.Settled(State, Jobs);
+          Crawl.ProcessPages();
+          return watch.Settled(Projects, Settings, Jobs);
         },
         deadline);
   }
-
-  TempDir Program;
-  RecordingView View;
-  TMainState State{View, Program.Path(), "pictaro"};
-  TNMJobQueue Jobs;
-  TCrawl Crawl{State, View, Jobs};
 };
 
 // The files of a folder (names and bytes), hidden ones and Project.dat left out.

@@ -29,14 +29,7 @@ class Retirement : public CrawlTest {
     return proj;
   }
   // Starts the program again on the same folders, and closes it.
-  void Close(FakeJobs& jobs) {
-    RecordingView view;
-    TMainState state(view, FTemp / "program", "pictaro");
-    TCrawl crawl(state, view, jobs);
-    state.SetUpFolders();
-    state.LoadSettings();
-    crawl.CompleteJobs();
-  }
+  void Close(FakeJobs& jobs) { Restart(jobs)->Crawl.CompleteJobs(); }
   bool Deleted(const std::string& jobId) const {
     return std::count(FJobs.Deleted.begin(), FJobs.Deleted.end(), jobId) > 0;
   }
@@ -54,8 +47,6 @@ TEST_F(Retirement, AProjectEndsAtTheCloseThatFindsItsLastJobFinished) {
   ASSERT_TRUE(HasProjectFile("Gallery"));
   EXPECT_TRUE(LoadSaved("Gallery").Links.Items(1).Done);
   EXPECT_FALSE(LoadSaved("Gallery").Links.Items(2).Done);
-  EXPECT_EQ(FView.BusyCount, 1);
-  EXPECT_EQ(FView.BusyDepth, 0);
 
   // Active at the next start; the second job finishes later.
   FJobs.States["2000000B"] = 8;
@@ -80,7 +71,7 @@ TEST_F(Retirement, InactiveEntriesAreNeverExamined) {
   WriteProjectFolder("Gallery", TwoJobsProject());
   const std::string before = ReadBytes(ProjectDir("Gallery") + "Project.dat");
   StartUp();
-  FState.Projects().SetImageIndex(*FState.Projects().Find("Gallery"), 0);
+  FProjects.SetImageIndex(*FProjects.Find("Gallery"), 0);
   FCrawl.CompleteJobs();
   EXPECT_TRUE(FJobs.Deleted.empty());
   EXPECT_EQ(ReadBytes(ProjectDir("Gallery") + "Project.dat"), before);
@@ -102,16 +93,12 @@ TEST_F(Retirement, APageNotReadYetKeepsItsProjectGoing) {
     EXPECT_TRUE(saved.Links.Items(saved.Links.Count() - 1).Done);
   }
   // The next start reads the page; the close after that retires the project.
-  RecordingView view;
-  TMainState state(view, FTemp / "program", "pictaro");
-  TCrawl crawl(state, view, FJobs);
-  state.SetUpFolders();
-  state.LoadSettings();
-  crawl.Timer1Timer();
+  const auto program = Restart(FJobs);
+  program->Crawl.ProcessPages();
   EXPECT_FALSE(PageWaits("2000000B"));
   EXPECT_EQ(LoadSaved("Gallery").Links.Count(), 4);
   FJobs.States.clear();
-  crawl.CompleteJobs();
+  program->Crawl.CompleteJobs();
   EXPECT_FALSE(HasProjectFile("Gallery"));
   EXPECT_FALSE(HasProjectFile("Journaled"));
 }
@@ -121,7 +108,7 @@ TEST_F(Retirement, APageThatFailedDoesNotHoldItsProjectBack) {
   StartUp();
   Deliver("2000000B", "<img src=\"c.jpg\">");
   FJobs.FailWhen = [](const TNMJob&) { return true; };
-  EXPECT_THROW(FCrawl.Timer1Timer(), Exception);
+  EXPECT_THROW(FCrawl.ProcessPages(), Exception);
   ASSERT_TRUE(PageWaits("2000000B"));
   FCrawl.CompleteJobs();
   EXPECT_FALSE(HasProjectFile("Gallery"));
@@ -135,7 +122,6 @@ TEST_F(Retirement, NoJobFileGoesBeforeItsLinkIsSavedAsDone) {
   fs::create_directories(ProjectDir("Gallery") + "Project.dat/x");
   EXPECT_THROW(FCrawl.CompleteJobs(), Exception);
   EXPECT_TRUE(FJobs.Deleted.empty());
-  EXPECT_EQ(FView.BusyDepth, 0);
 }
 
 TEST_F(Retirement, DisableWithdrawsRunningJobsAtOnce) {
@@ -146,28 +132,24 @@ TEST_F(Retirement, DisableWithdrawsRunningJobsAtOnce) {
               ProjectDir("Gallery") + JournalName);
   FJobs.States = {{"2000000B", 3}, {"2000000C", 2}};
   StartUp();
-  TProjectEntry* entry = FState.Projects().Find("Gallery");
-  FState.SelectionChanged(entry);
+  TProjectEntry* entry = FProjects.Find("Gallery");
 
-  FCrawl.DisableProject();
+  FCrawl.DisableProject(*entry);
 
   EXPECT_EQ(FJobs.Deleted, (std::vector<std::string>{"2000000B", "2000000C"}));
   EXPECT_FALSE(HasProjectFile("Gallery"));
   EXPECT_FALSE(fs::exists(ProjectDir("Gallery") + JournalName));
   EXPECT_FALSE(entry->Active());
   EXPECT_NE(entry->Proj, nullptr);
-  EXPECT_EQ(FView.BusyDepth, 0);
   // A page of the project that arrives afterwards is deleted unread.
   Deliver("2000000B", "<img src=\"late.jpg\">");
-  FCrawl.Timer1Timer();
+  FCrawl.ProcessPages();
   EXPECT_FALSE(PageWaits("2000000B"));
   EXPECT_TRUE(FJobs.Submitted.empty());
 
-  // Again, or with nothing selected: nothing.
+  // Again: nothing.
   FJobs.Deleted.clear();
-  FCrawl.DisableProject();
-  FState.SelectionChanged(nullptr);
-  FCrawl.DisableProject();
+  FCrawl.DisableProject(*entry);
   EXPECT_TRUE(FJobs.Deleted.empty());
 }
 
@@ -184,31 +166,23 @@ TEST_F(Retirement, DeleteMovesTheFolderToTheTrash) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FJobs.Deleted.clear();
-    FState.SelectionChanged(FState.Projects().Find(c.name));
-    FView.Watched = "something";
-    FCrawl.DeleteProject();
+    TProjectEntry& entry = *FProjects.Find(c.name);
+    FCrawl.DeleteProject(entry);
     EXPECT_EQ(FJobs.Deleted, c.jobsDeleted);
     EXPECT_FALSE(fs::exists(ProjectDir(c.name)));
     EXPECT_TRUE(fs::is_directory(FTemp / ("data/Trash/files/" + std::string(c.name))));
-    EXPECT_EQ(FState.Projects().Find(c.name), nullptr);
-    EXPECT_EQ(FState.CurrProject(), "");
-    EXPECT_EQ(FView.Watched, "");
-    EXPECT_EQ(FView.Shown(TPane::Picture), "about:blank");
+    EXPECT_FALSE(entry.Active());
   }
   EXPECT_EQ(ReadBytes(FTemp / "data/Trash/files/Inactive/p.jpg"), "picture");
-  EXPECT_EQ(FState.Projects().Count(), 0);
 }
 
 TEST_F(Retirement, DeleteNeverTrashesMoreThanAProjectFolder) {
   StartUp();
   for (const char* caption : {"", ".", ".."}) {
     SCOPED_TRACE(caption);
-    TProjectEntry& entry = FState.Projects().Add(caption);
-    FState.SelectionChanged(&entry);
-    FCrawl.DeleteProject();
-    EXPECT_TRUE(fs::is_directory(FState.ProjDir()));
+    FCrawl.DeleteProject(FProjects.Add(caption));
+    EXPECT_TRUE(fs::is_directory(FSettings.ProjDir));
     EXPECT_FALSE(fs::exists(FTemp / "data/Trash/files"));
-    EXPECT_EQ(FState.Projects().Count(), 0);
   }
 }
 

@@ -7,24 +7,24 @@
 #include <unordered_set>
 
 #include "crawl/Crawl.h"
+#include "jobs/JobState.h"
 #include "platform/Files.h"
 
 namespace pictaro::test {
 
 class CrawlWatch {
  public:
-  bool Settled(TMainState& state, TJobQueue& jobs) {
+  bool Settled(const TProjectList& projects, const TCrawlSettings& settings, TJobQueue& jobs) {
     // The states first: a finished page job's page is in the Temp folder already.
-    for (const TProjectEntry* entry : state.Projects().ActiveEntries()) {
-      if (platform::FileExists(state.ProjDir() + entry->Caption + "/" + JournalName)) return false;
+    for (const TProjectEntry* entry : projects.ActiveEntries()) {
+      if (platform::FileExists(settings.ProjectFolder(entry->Caption) + JournalName)) return false;
       for (const TLink& link : entry->Proj->Links) {
         if (FFinished.count(link.JobId)) continue;
-        const int jobState = jobs.State(link.JobId);
-        if (jobState != 6 && jobState != 7 && jobState != 8 && jobState != 100) return false;
+        if (!IsFinishedJobState(jobs.State(link.JobId))) return false;
         FFinished.insert(link.JobId);  // a finished job stays finished
       }
     }
-    for (const platform::DirEntry& file : platform::ListDirectory(state.TempDir())) {
+    for (const platform::DirEntry& file : platform::ListDirectory(settings.TempDir)) {
       if (TCrawl::IsPageFileName(file.Name)) return false;
     }
     return true;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "crawl/LinkFilter.h"
-#include "shell/core/MainState.h"
+#include "projects/ProjectFolder.h"
 
 namespace {
 

@@ -16,15 +16,15 @@ class FakeJobs : public TJobQueue {
  public:
   void Submit(const TNMJob& job) override {
     if (FailWhen && FailWhen(job)) {
-      throw Exception("Unable to write to " + job.JobId + ".nmj");
+      throw Exception(Message.empty() ? "Unable to write to " + job.JobId + ".nmj" : Message);
     }
     Submitted.push_back(job);
     States[job.JobId] = 2;
   }
   bool IsWritten(const std::string& jobId) override { return States.count(jobId) != 0; }
-  int State(const std::string& jobId) override {
+  TJobState State(const std::string& jobId) override {
     const auto found = States.find(jobId);
-    return found == States.end() ? 100 : found->second;
+    return found == States.end() ? jsNoState : static_cast<TJobState>(found->second);
   }
   void Delete(const std::string& jobId) override {
     Deleted.push_back(jobId);
@@ -43,6 +43,8 @@ class FakeJobs : public TJobQueue {
   std::map<std::string, int> States;  // written jobs; a missing one reads 100
   std::vector<std::string> Deleted;
   std::function<bool(const TNMJob&)> FailWhen;
+  // The message of a failing submission; by default it names the job file.
+  std::string Message;
 };
 
 }  // namespace pictaro::test

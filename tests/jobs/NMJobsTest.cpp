@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "jobs/JobQueue.h"
 #include "jobs/NMJobs.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
@@ -164,6 +165,24 @@ TEST_F(NMJobs, APageJobWritesTheseBytes) {
             "Referer=\r\n"
             "UserAgent=Pictaro/1.1\r\n");
   EXPECT_EQ(TNMJob("Cats").JobId, "10000003");
+}
+
+TEST_F(NMJobs, AJobFileCutAfterAnyKeyIsNeverTakenAsWritten) {
+  TNMJob page("Cats");
+  page.Url = "http://cats.example/index.html";
+  page.LocalFolder = "/home/u/Cats/Temp/";
+  page.Submit();
+  const std::string jobFile = FNm / "Data/Jobs/10000001.nmj";
+  const std::string whole = Load(jobFile);
+  TNMJobQueue queue;
+  EXPECT_TRUE(queue.IsWritten(page.JobId));
+  // Every shorter file a writer of whole keys could leave: cut after each line.
+  for (std::size_t end = whole.find('\n'); end + 1 < whole.size();
+       end = whole.find('\n', end + 1)) {
+    SCOPED_TRACE(whole.substr(0, end + 1));
+    Store(jobFile, whole.substr(0, end + 1));
+    EXPECT_FALSE(queue.IsWritten(page.JobId));
+  }
 }
 
 TEST_F(NMJobs, AMissingJobsFolderFailsSubmitAndLeavesTheStateFile) {

@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "tests/FileBytes.h"
 #include "tests/TempDir.h"
+#include "tests/Unprivileged.h"
 
 namespace pictaro::platform {
 namespace {
@@ -139,11 +140,10 @@ TEST(Files, FailedAtomicWriteKeepsThePreviousFile) {
   mkdir((dir / "taken").c_str(), 0755);
   WriteBytes(dir / "taken/inner");
   EXPECT_FALSE(WriteFileAtomic(dir / "taken", "x"));
-  if (geteuid() != 0) {  // root writes into read-only folders anyway
-    chmod(dir.Path().c_str(), 0555);
-    EXPECT_FALSE(WriteFileAtomic(dir / "Project.dat", "lost"));
-    chmod(dir.Path().c_str(), 0755);
-  }
+  // A read-only folder, as a user for whom it is one.
+  chmod(dir.Path().c_str(), 0555);
+  EXPECT_TRUE(test::AsUnprivilegedUser([&] { return !WriteFileAtomic(dir / "Project.dat", "lost"); }));
+  chmod(dir.Path().c_str(), 0755);
   EXPECT_EQ(ReadBytes(dir / "Project.dat"), "intact");
   int count = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path()))

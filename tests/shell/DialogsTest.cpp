@@ -17,6 +17,7 @@
 #include "tests/FileBytes.h"
 #include "tests/GuiAnswers.h"
 #include "tests/TempDir.h"
+#include "tests/jobs/FakeJobs.h"
 #include "tests/shell/GuiTest.h"
 #include "tests/shell/RecordingView.h"
 
@@ -39,7 +40,8 @@ class OptionsDialog : public testing::Test {
 
   TempDir FProgram;
   test::RecordingView FView;
-  TMainState FState{FView, FProgram.Path(), "pictaro"};
+  test::FakeJobs FJobs;
+  TMainState FState{FView, FProgram.Path(), "pictaro", FJobs};
   TOptionsDialog FDialog{nullptr, FState};
 };
 

@@ -29,12 +29,12 @@ class JobProgress : public testing::Test {
     return [this](const std::string& id) {
       ++FReads[id];
       const auto it = FStates.find(id);
-      return it == FStates.end() ? 2 : it->second;
+      return static_cast<TJobState>(it == FStates.end() ? 2 : it->second);
     };
   }
 
   test::RecordingView FView;
-  TProjectList FList{FView};
+  TProjectList FList{&FView};
   std::map<std::string, int> FStates;
   std::map<std::string, int> FReads;
 };

@@ -68,7 +68,7 @@ class MainForm : public testing::Test {
   TMainForm* Start() {
     FForm = std::make_unique<TMainForm>(TProgramPlace{FProgram.Path(), "pictaro"});
     FZoom = new TZoomForm(*FForm);
-    FProjDialog = new TProjDialog(FForm.get(), FForm->State(), FForm->Jobs());
+    FProjDialog = new TProjDialog(FForm.get(), FForm->State());
     FForm->SetForms({nullptr, FZoom, FProjDialog, nullptr});
     return FForm.get();
   }

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "platform/Exception.h"
 #include "platform/Files.h"
@@ -9,11 +10,13 @@
 #include "shell/core/MainState.h"
 #include "tests/FileBytes.h"
 #include "tests/TempDir.h"
+#include "tests/jobs/FakeJobs.h"
 #include "tests/shell/RecordingView.h"
 
 namespace pictaro {
 namespace {
 
+using test::FakeJobs;
 using test::ReadBytes;
 using test::RecordingView;
 using test::TempDir;
@@ -47,7 +50,8 @@ class MainState : public testing::Test {
 
   TempDir FProgram;
   RecordingView FView;
-  TMainState FState{FView, FProgram.Path(), "pictaro"};
+  FakeJobs FJobs;
+  TMainState FState{FView, FProgram.Path(), "pictaro", FJobs};
 };
 
 TEST_F(MainState, FirstRunCreatesItsFoldersUsesDefaultsAndWritesAllFourKeys) {
@@ -85,6 +89,33 @@ TEST_F(MainState, SettingsAreNormalisedOnLoadAndWrittenBackSo) {
                             "ThumbSize=0\r\nModernWeb=0\r\n");
 }
 
+TEST_F(MainState, ExtensionListsAreUpperCasedHoweverTheyAreSet) {
+  Start();
+  FState.SetImgExt("jpg,Png");
+  FState.SetPageExt("html,aSp");
+  EXPECT_EQ(FState.ImgExt(), "JPG,PNG");
+  EXPECT_EQ(FState.PageExt(), "HTML,ASP");
+  EXPECT_EQ(FState.CrawlSettings().ImgExt, "JPG,PNG");  // what the crawl matches against
+}
+
+TEST_F(MainState, AnyThumbnailSizeFromTheFileIsKeptAndTheIndexPaneStaysSane) {
+  for (const auto& [text, size, width] : {std::tuple{"-5", -5, 23},
+                                          {"-100", -100, 0},
+                                          {"2147483647", 2147483647, IndexPaneWidthMax},
+                                          {"-2147483648", -2147483647 - 1, 0}}) {
+    SCOPED_TRACE(text);
+    WriteSettings(std::string("ThumbSize=") + text + "\r\n");
+    RecordingView view;
+    TMainState state(view, FProgram.Path(), "pictaro", FJobs);
+    state.SetUpFolders();
+    state.LoadSettings();
+    EXPECT_EQ(state.ThumbSize(), size);
+    EXPECT_EQ(view.IndexPaneWidth, width);
+    state.SaveSettings();
+    EXPECT_NE(Settings().find(std::string("ThumbSize=") + text + "\r\n"), std::string::npos);
+  }
+}
+
 TEST_F(MainState, ModernWebIsOnOnlyWhenTheFileSaysOne) {
   for (const auto& [line, on] : {std::pair{"ModernWeb=1", true},
                                  {"ModernWeb=0", false},
@@ -97,7 +128,7 @@ TEST_F(MainState, ModernWebIsOnOnlyWhenTheFileSaysOne) {
                                  {"ModernWeb=0x1", true}}) {
     SCOPED_TRACE(line);
     WriteSettings(std::string(line) + "\r\n");
-    TMainState state(FView, FProgram.Path(), "pictaro");
+    TMainState state(FView, FProgram.Path(), "pictaro", FJobs);
     state.SetUpFolders();
     state.LoadSettings();
     EXPECT_EQ(state.ModernWeb(), on);

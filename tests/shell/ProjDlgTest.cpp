@@ -12,7 +12,6 @@
 #include "projects/Proj.h"
 #include "shell/ProjDlg.h"
 #include "shell/core/MainState.h"
-#include "shell/core/NewProject.h"
 #include "tests/GuiAnswers.h"
 #include "tests/TempDir.h"
 #include "tests/jobs/FakeJobs.h"
@@ -45,8 +44,8 @@ class ProjDialog : public testing::Test {
   test::GuiAnswers FAnswers;
   test::RecordingView FView;
   test::FakeJobs FJobs;
-  TMainState FState{FView, FProgram.Path(), "pictaro"};
-  TProjDialog FDialog{nullptr, FState, FJobs};
+  TMainState FState{FView, FProgram.Path(), "pictaro", FJobs};
+  TProjDialog FDialog{nullptr, FState};
 };
 
 TEST_F(ProjDialog, DefaultsCreateAProjectWithOneLinkAndTheFirstPageJob) {

@@ -39,6 +39,7 @@ class RecordingView : public TMainView {
     return std::make_unique<Guard>(UpdateDepth);
   }
   void ReportError(const std::string& message) override { Errors.push_back(message); }
+  bool ErrorBoxShowing() const override { return ErrorShowing; }
 
   void EntriesCleared() override { Entries.push_back("cleared"); }
   void EntryAdded(int index) override { Entries.push_back("added " + std::to_string(index)); }
@@ -64,6 +65,7 @@ class RecordingView : public TMainView {
   int BusyDepth = 0;
   int UpdateDepth = 0;
   std::vector<std::string> Errors;
+  bool ErrorShowing = false;
   std::vector<std::string> Entries;
 
  private:

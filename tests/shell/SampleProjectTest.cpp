@@ -63,7 +63,7 @@ TEST(SampleProject, TheSampleCommandGrabsTheSamplePicturesFromTheLocalSite) {
   test::GuiAnswers answers;
 
   TMainForm form(TProgramPlace{program.Path(), "pictaro"});
-  TProjDialog dialog(&form, form.State(), form.Jobs());
+  TProjDialog dialog(&form, form.State());
   form.SetForms({nullptr, nullptr, &dialog, nullptr});
   form.SetWebSite(site.Address());
 
@@ -75,11 +75,13 @@ TEST(SampleProject, TheSampleCommandGrabsTheSamplePicturesFromTheLocalSite) {
 
   test::CrawlWatch watch;
   const auto deadline = std::chrono::steady_clock::now() + 240s;
-  while (!watch.Settled(form.State(), form.Jobs()) && std::chrono::steady_clock::now() < deadline) {
+  while (!watch.Settled(form.State().Projects(), form.State().CrawlSettings(), form.Jobs()) &&
+         std::chrono::steady_clock::now() < deadline) {
     form.Timer1Timer();
     test::ProcessUntil([] { return false; }, 200ms);
   }
-  ASSERT_TRUE(watch.Settled(form.State(), form.Jobs())) << nm.Output();
+  ASSERT_TRUE(watch.Settled(form.State().Projects(), form.State().CrawlSettings(), form.Jobs()))
+      << nm.Output();
   EXPECT_TRUE(answers.Errors.empty()) << testing::PrintToString(answers.Errors);
 
   const std::string folder = form.State().ProjDir() + "Sample Project/";

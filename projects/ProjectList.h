@@ -34,7 +34,8 @@ class TProjectListObserver {
 
 class TProjectList {
  public:
-  explicit TProjectList(TProjectListObserver& observer) : FObserver(observer) {}
+  // observer: told of every change; none when nothing shows the list.
+  explicit TProjectList(TProjectListObserver* observer = nullptr) : FObserver(observer) {}
 
   int Count() const { return static_cast<int>(FEntries.size()); }
   TProjectEntry& Items(int index) { return *FEntries.at(static_cast<size_t>(index)); }
@@ -46,6 +47,16 @@ class TProjectList {
 
   // Appends an inactive entry and returns it.
   TProjectEntry& Add(const std::string& caption);
+  // Appends the entry of the project folder name under projDir (which ends
+  // with the separator), active with its Project.dat when there is one. A file
+  // that cannot be read fails after the entry was added (inactive).
+  TProjectEntry& AddFolder(const std::string& projDir, const std::string& name);
+  // Appends an entry for every folder of projDir that a listing shows (hidden
+  // folders and links are not shown), in the listing's order. A Project.dat
+  // that cannot be read leaves its entry inactive, and its error goes to
+  // reportError; the listing goes on with the other folders.
+  void AddFolders(const std::string& projDir,
+                  const std::function<void(const std::string& error)>& reportError);
   // Makes the entry active with its project, or inactive (keeping its project).
   void SetProject(TProjectEntry& entry, std::unique_ptr<TProj> proj);
   void SetImageIndex(TProjectEntry& entry, int imageIndex);
@@ -58,7 +69,11 @@ class TProjectList {
   std::vector<TProjectEntry*> ActiveEntries() const;
 
  private:
-  TProjectListObserver& FObserver;
+  void Tell(void (TProjectListObserver::*change)(int), int index) const {
+    if (FObserver) (FObserver->*change)(index);
+  }
+
+  TProjectListObserver* FObserver;
   std::vector<std::unique_ptr<TProjectEntry>> FEntries;
 };
 

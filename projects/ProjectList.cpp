@@ -1,4 +1,9 @@
-#include "shell/core/ProjectList.h"
+#include "projects/ProjectList.h"
+
+#include <exception>
+
+#include "platform/Files.h"
+#include "projects/ProjectFolder.h"
 
 namespace pictaro {
 
@@ -19,31 +24,50 @@ TProjectEntry* TProjectList::Find(const std::string& caption) {
 TProjectEntry& TProjectList::Add(const std::string& caption) {
   FEntries.push_back(std::make_unique<TProjectEntry>());
   FEntries.back()->Caption = caption;
-  FObserver.EntryAdded(Count() - 1);
+  Tell(&TProjectListObserver::EntryAdded, Count() - 1);
   return *FEntries.back();
+}
+
+TProjectEntry& TProjectList::AddFolder(const std::string& projDir, const std::string& name) {
+  TProjectEntry& entry = Add(name);
+  const std::string projectFile = ProjectFilePath(projDir, name);
+  if (platform::FileExists(projectFile)) SetProject(entry, LoadProject(projectFile));
+  return entry;
+}
+
+void TProjectList::AddFolders(const std::string& projDir,
+                              const std::function<void(const std::string& error)>& reportError) {
+  for (const platform::DirEntry& folder : platform::ListDirectory(projDir)) {
+    if (!folder.IsDir) continue;
+    try {
+      AddFolder(projDir, folder.Name);
+    } catch (const std::exception& error) {
+      reportError(error.what());
+    }
+  }
 }
 
 void TProjectList::SetProject(TProjectEntry& entry, std::unique_ptr<TProj> proj) {
   entry.Proj = std::move(proj);
   entry.ImageIndex = entry.Proj ? 1 : 0;
-  FObserver.EntryChanged(IndexOf(&entry));
+  Tell(&TProjectListObserver::EntryChanged, IndexOf(&entry));
 }
 
 void TProjectList::SetImageIndex(TProjectEntry& entry, int imageIndex) {
   entry.ImageIndex = imageIndex;
-  FObserver.EntryChanged(IndexOf(&entry));
+  Tell(&TProjectListObserver::EntryChanged, IndexOf(&entry));
 }
 
 void TProjectList::Remove(TProjectEntry& entry) {
   const int index = IndexOf(&entry);
   if (index < 0) return;
   FEntries.erase(FEntries.begin() + index);
-  FObserver.EntryRemoved(index);
+  Tell(&TProjectListObserver::EntryRemoved, index);
 }
 
 void TProjectList::Clear() {
   FEntries.clear();
-  FObserver.EntriesCleared();
+  if (FObserver) FObserver->EntriesCleared();
 }
 
 std::vector<TProjectEntry*> TProjectList::ActiveEntries() const {

@@ -5,27 +5,13 @@
 
 #include <functional>
 #include <string>
-#include <string_view>
 
+#include "crawl/CrawlSettings.h"
 #include "jobs/JobQueue.h"
-#include "shell/core/MainState.h"
+#include "projects/ProjectFolder.h"
+#include "projects/ProjectList.h"
 
 namespace pictaro {
-
-// The dialog's fields, with the values it starts with.
-struct TNewProjectFields {
-  std::string Name;             // project and folder name
-  std::string Url = "http://";  // start page, as typed
-  bool ScanUpper = true;
-  int MaxLevels = 2;
-  int MaxPages = 20;
-  int MaxImages = 60;
-};
-
-// A name the projects directory can hold as one folder that its listing shows
-// again: not empty, not "." or "..", no "/" or NUL, not hidden (leading "."),
-// at most 255 bytes.
-bool IsProjectFolderName(std::string_view name);
 
 // Asked when an https start page is given while the program does not follow
 // https links.
@@ -42,7 +28,8 @@ using TConfirm = std::function<bool(const std::string& question)>;
 // Project.dat) or the file error of Project.dat. An https start page while
 // the option is off asks confirm (ModernWebQuestion): Yes turns the option on
 // and goes on, No (or no confirm) fails with "Invalid URL".
-TProjectEntry& CreateProject(TMainState& state, const TNewProjectFields& fields, TJobQueue& jobs,
+TProjectEntry& CreateProject(TProjectList& projects, TCrawlSettings& settings,
+                             const TNewProjectFields& fields, TJobQueue& jobs,
                              const TConfirm& confirm = {});
 
 }  // namespace pictaro

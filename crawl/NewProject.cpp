@@ -1,6 +1,4 @@
-#include "shell/core/NewProject.h"
-
-#include <climits>
+#include "crawl/NewProject.h"
 
 #include "html/Url.h"
 #include "platform/Exception.h"
@@ -8,38 +6,34 @@
 
 namespace pictaro {
 
-bool IsProjectFolderName(std::string_view name) {
-  return !name.empty() && name.size() <= NAME_MAX && name.front() != '.' &&
-         name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
-}
-
 namespace {
 
 // An https address that would be valid with the option on; then the user may
 // turn it on (nothing is written until the settings are saved at close).
-bool TurnOnModernWeb(TMainState& state, TUrl& url, const TConfirm& confirm) {
-  if (state.ModernWeb() || !confirm) return false;
+bool TurnOnModernWeb(TCrawlSettings& settings, TUrl& url, const TConfirm& confirm) {
+  if (settings.ModernWeb || !confirm) return false;
   url.SetKnowsHttps(true);
   url.Parse(url.Text());
   if (!url.IsValid() || url.Scheme() != TUrlScheme::usHttps) return false;
   if (!confirm(ModernWebQuestion)) return false;
-  state.SetModernWeb(true);
+  settings.ModernWeb = true;
   return true;
 }
 
 }  // namespace
 
-TProjectEntry& CreateProject(TMainState& state, const TNewProjectFields& fields, TJobQueue& jobs,
+TProjectEntry& CreateProject(TProjectList& projects, TCrawlSettings& settings,
+                             const TNewProjectFields& fields, TJobQueue& jobs,
                              const TConfirm& confirm) {
   // 1. A name.
   if (fields.Name.empty()) throw Exception("Project name required");
   // 2. A start page the crawl can use.
   TUrl url;
-  url.SetKnowsHttps(state.ModernWeb());
+  url.SetKnowsHttps(settings.ModernWeb);
   url.Parse(fields.Url);
-  if (!url.IsValid() && !TurnOnModernWeb(state, url, confirm)) throw Exception("Invalid URL");
+  if (!url.IsValid() && !TurnOnModernWeb(settings, url, confirm)) throw Exception("Invalid URL");
   // 3. The project folder: one new folder right inside the projects directory.
-  const std::string folder = state.ProjDir() + fields.Name;
+  const std::string folder = settings.ProjDir + fields.Name;
   if (!IsProjectFolderName(fields.Name) || !platform::CreateDir(folder)) {
     throw Exception("Cannot create directory");
   }
@@ -54,12 +48,12 @@ TProjectEntry& CreateProject(TMainState& state, const TNewProjectFields& fields,
   TNMJob job(fields.Name);
   start.JobId = job.JobId;
   job.Url = url.Text();
-  job.LocalFolder = state.TempDir();
+  job.LocalFolder = settings.TempDir;
   jobs.Submit(job);
   // 6. Project.dat.
-  SaveProject(proj, folder + platform::PathDelim + "Project.dat");
+  SaveProject(proj, ProjectFilePath(settings.ProjDir, fields.Name));
   // 7. The list's entry, loaded from the file just written.
-  return state.AddProject(fields.Name);
+  return projects.AddFolder(settings.ProjDir, fields.Name);
 }
 
 }  // namespace pictaro
