@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "tests/Wait.h"
+
 namespace pictaro::test {
 
 // The test program's application: QCoreApplication for tests without windows,
@@ -51,12 +53,7 @@ inline void ProcessEvents(std::chrono::milliseconds time = std::chrono::millisec
 // timeout has passed.
 inline bool ProcessUntil(const std::function<bool()>& done,
                          std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    ProcessEvents(std::chrono::milliseconds(5));
-  }
-  return true;
+  return WaitUntil(done, timeout, [] { ProcessEvents(std::chrono::milliseconds(5)); });
 }
 
 // Runs every call queued for the main thread so far, and what they queue while

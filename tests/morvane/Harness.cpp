@@ -16,6 +16,7 @@
 
 #include "platform/Files.h"
 #include "platform/Profile.h"
+#include "tests/Wait.h"
 
 extern char** environ;
 
@@ -385,12 +386,7 @@ int Morvane::WaitFinished(const std::string& id, std::chrono::seconds deadline) 
 }
 
 bool Morvane::WaitFor(const std::function<bool()>& check, std::chrono::seconds deadline) {
-  const auto end = std::chrono::steady_clock::now() + deadline;
-  while (!check()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
+  return pictaro::test::WaitUntil(check, deadline);
 }
 
 OtherFileSystemFolder::OtherFileSystemFolder(const std::string& near) {

@@ -9,22 +9,12 @@
 #include "platform/Files.h"
 #include "platform/Shell.h"
 #include "tests/TempDir.h"
+#include "tests/Wait.h"
 
 namespace pictaro::platform {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Polls until done() or the deadline passes.
-template <typename Done>
-bool WaitFor(Done done) {
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
 
 TEST(Shell, StartsAProgramDetachedWithoutArgumentsAndLeavesNoZombie) {
   test::TempDir dir;
@@ -34,7 +24,7 @@ TEST(Shell, StartsAProgramDetachedWithoutArgumentsAndLeavesNoZombie) {
                            "mv \"$0.tmp\" \"$0.out\"\n";
   chmod(script.c_str(), 0755);
   ASSERT_TRUE(StartProgram(script));
-  ASSERT_TRUE(WaitFor([&] { return FileExists(script + ".out"); }));
+  ASSERT_TRUE(test::WaitUntil([&] { return FileExists(script + ".out"); }));
   std::string out;
   ASSERT_TRUE(ReadWholeFile(script + ".out", out));
   std::istringstream fields(out);
@@ -44,8 +34,9 @@ TEST(Shell, StartsAProgramDetachedWithoutArgumentsAndLeavesNoZombie) {
   fields >> arguments >> pid >> session;
   EXPECT_EQ(arguments, 0);
   EXPECT_EQ(session, pid);
-  EXPECT_TRUE(WaitFor([&] { return !std::filesystem::exists("/proc/" + std::to_string(pid)); }))
-      << "the program was not reaped";
+  EXPECT_TRUE(test::WaitUntil([&] {
+    return !std::filesystem::exists("/proc/" + std::to_string(pid));
+  })) << "the program was not reaped";
 }
 
 TEST(Shell, AMissingProgramIsReported) {

@@ -17,6 +17,7 @@
 #include "platform/WindowClass.h"
 #include "tests/FileBytes.h"
 #include "tests/TempDir.h"
+#include "tests/Wait.h"
 
 namespace pictaro {
 namespace {
@@ -24,6 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::ReadBytes;
 using test::TempDir;
+using test::WaitUntil;
 
 // True once the process has its handler for the signal in place.
 bool Catches(pid_t pid, int signal) {
@@ -34,16 +36,6 @@ bool Catches(pid_t pid, int signal) {
     }
   }
   return false;
-}
-
-template <typename Condition>
-bool WaitFor(Condition done, std::chrono::seconds timeout = 60s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
 }
 
 TEST(Program, ACopyIsAnInstallationOfItsOwnAndSigtermClosesItAsExitDoes) {
@@ -66,7 +58,7 @@ TEST(Program, ACopyIsAnInstallationOfItsOwnAndSigtermClosesItAsExitDoes) {
     execl(program.c_str(), program.c_str(), nullptr);
     _exit(127);
   }
-  ASSERT_TRUE(WaitFor([&] { return Catches(pid, SIGTERM); }));
+  ASSERT_TRUE(WaitUntil([&] { return Catches(pid, SIGTERM); }, 60s));
   EXPECT_TRUE(platform::DirectoryExists(install / "Temp"));
   EXPECT_TRUE(platform::DirectoryExists(install / "Projects"));
   EXPECT_TRUE(platform::FileExists(install / "PicIdx.htm"));
@@ -74,7 +66,7 @@ TEST(Program, ACopyIsAnInstallationOfItsOwnAndSigtermClosesItAsExitDoes) {
 
   kill(pid, SIGTERM);
   int status = -1;
-  ASSERT_TRUE(WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }));
+  ASSERT_TRUE(WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60s));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   const std::string settings = ReadBytes(install / "pictaro.ini");
   EXPECT_NE(settings.find("ProjDir=" + install.Path() + "/Projects/\r\n"), std::string::npos)
