@@ -22,7 +22,7 @@ TMainState::TMainState(TMainView& view, std::string programDir, std::string exeN
     : FView(view),
       FProgramDir(std::move(programDir)),
       FExeName(std::move(exeName)),
-      FProjects(&view),
+      FProjects(this),
       FJobs(jobs),
       FCrawl(FProjects, FSettings, jobs) {}
 
@@ -149,9 +149,18 @@ void TMainState::SelectionChanged(TProjectEntry* selected) {
     FView.WatchFolder(FSettings.ProjDir + FCurrProject);
   }
   // The start URL is shown again when the project already shown is selected anew.
-  if (selected->Active() && selected->Proj && selected->Proj->Links.Count() > 0) {
-    FView.SetStatusText(1, selected->Proj->Links.Items(0).Url);
-  }
+  ShowStartUrl();
+}
+
+void TMainState::ShowStartUrl() {
+  const bool shown =
+      FSelected && FSelected->Active() && FSelected->Proj && FSelected->Proj->Links.Count() > 0;
+  FView.SetStatusText(1, shown ? FSelected->Proj->Links.Items(0).Url : "");
+}
+
+void TMainState::EntryChanged(int index) {
+  FView.EntryChanged(index);
+  if (index >= 0 && &FProjects.Items(index) == FSelected) ShowStartUrl();
 }
 
 void TMainState::Tick() {
@@ -186,6 +195,12 @@ void TMainState::DeleteSelected() {
     const auto busy = FView.Busy();
     FCrawl.DeleteProject(*entry);
   }
+  // Nothing of the project stays in view: the panes show no project until
+  // another entry is selected (removing this one may select the next).
+  FSelected = nullptr;
+  MakeIndex("");
+  ShowIndex(FIndexFile);
+  ShowStartUrl();
   RemoveProject(*entry);
 }
 
