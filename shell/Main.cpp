@@ -16,6 +16,7 @@
 #include "jobs/NMJobs.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
+#include "platform/InstallPlace.h"
 #include "platform/Shell.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
@@ -61,11 +62,13 @@ class ListUpdateGuard : public TMainView::TUpdateGuard {
 }  // namespace
 
 TProgramPlace TProgramPlace::OfExecutable() {
-  return {platform::ExecutableDir(), platform::ExtractFileName(platform::ExecutablePath())};
+  const platform::InstallPlace place =
+      platform::FindInstallPlace(platform::ExecutableDir(), "pictaro");
+  return {place.ProgramDir, platform::ExtractFileName(platform::ExecutablePath()), place.DataDir};
 }
 
 TMainForm::TMainForm(const TProgramPlace& place)
-    : FState(*this, place.Dir, place.ExeName),
+    : FState(*this, place.Dir, place.ExeName, place.DataDir),
       FCrawl(FState, *this, FJobs, [] { return gui::ErrorBoxShowing(); }) {
   setObjectName("MainForm");
   setWindowTitle(ProductCaption);

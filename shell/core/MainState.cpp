@@ -17,13 +17,18 @@ constexpr const char* SettingsSection = "Options";
 }  // namespace
 
 TMainState::TMainState(TMainView& view, std::string programDir, std::string exeName)
+    : TMainState(view, programDir, std::move(exeName), programDir) {}
+
+TMainState::TMainState(TMainView& view, std::string programDir, std::string exeName,
+                       std::string dataDir)
     : FView(view),
       FProgramDir(std::move(programDir)),
       FExeName(std::move(exeName)),
+      FDataDir(std::move(dataDir)),
       FProjects(view) {}
 
 std::string TMainState::SettingsFile() const {
-  return FProgramDir + platform::PathDelim + platform::ChangeFileExt(FExeName, ".ini");
+  return FDataDir + platform::PathDelim + platform::ChangeFileExt(FExeName, ".ini");
 }
 
 std::string TMainState::HelpFile() const {
@@ -38,9 +43,9 @@ std::string TMainState::CurrFolder() const {
 }
 
 void TMainState::SetUpFolders() {
-  FTempDir = FProgramDir + platform::PathDelim + "Temp" + platform::PathDelim;
+  FTempDir = FDataDir + platform::PathDelim + "Temp" + platform::PathDelim;
   platform::ForceDirectories(FTempDir);
-  FIndexFile = FProgramDir + platform::PathDelim + "PicIdx.htm";
+  FIndexFile = FDataDir + platform::PathDelim + "PicIdx.htm";
 }
 
 void TMainState::ShowEmptyIndex() {
@@ -80,7 +85,7 @@ void TMainState::SaveSettings() const {
 
 void TMainState::SetProjDir(const std::string& value) {
   if (!FProjDir.empty() && value == FProjDir) return;
-  FProjDir = value.empty() ? FProgramDir + platform::PathDelim + "Projects" : value;
+  FProjDir = value.empty() ? FDataDir + platform::PathDelim + "Projects" : value;
   if (FProjDir.back() != platform::PathDelim) FProjDir += platform::PathDelim;
   // A folder that cannot be created is not reported: the list then stays empty.
   platform::ForceDirectories(FProjDir);

@@ -22,8 +22,11 @@ class TMainState {
  public:
   // programDir: the program folder (no trailing separator); exeName: the
   // executable's file name, whose ".ini" and ".htm" siblings are the settings
-  // file and the help page.
+  // file and the help page. dataDir: where the program's writable files live
+  // (the settings file, Temp, PicIdx.htm and by default Projects); the program
+  // folder itself unless the program is installed for everyone.
   TMainState(TMainView& view, std::string programDir, std::string exeName);
+  TMainState(TMainView& view, std::string programDir, std::string exeName, std::string dataDir);
   TMainState(const TMainState&) = delete;
   TMainState& operator=(const TMainState&) = delete;
 
@@ -78,6 +81,7 @@ class TMainState {
   bool Ready() const { return FReady; }
 
   const std::string& ProgramDir() const { return FProgramDir; }
+  const std::string& DataDir() const { return FDataDir; }
   std::string SettingsFile() const;
   std::string HelpFile() const;
   const std::string& ProjDir() const { return FProjDir; }
@@ -99,6 +103,7 @@ class TMainState {
   TMainView& FView;
   const std::string FProgramDir;
   const std::string FExeName;
+  const std::string FDataDir;
   std::string FProjDir;
   std::string FTempDir;
   std::string FIndexFile;
