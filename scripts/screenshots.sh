@@ -43,7 +43,7 @@ has_window() { [[ -n "$(window_named "$1")" ]]; }
 
 cmake --install "$root/build/release" --prefix "$work/install" >/dev/null
 export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
-export XDG_RUNTIME_DIR="$work/run"
+export XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/run"
 unset MORVANE_HOME QT_QPA_PLATFORM
 mkdir -p "$HOME" "$XDG_CONFIG_HOME"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
@@ -80,8 +80,9 @@ xdotool windowfocus --sync "$dialog" key Return
 project="$XDG_DATA_HOME/pictaro/Projects/Sample Project"
 settled() {
   local jobs
-  [[ -d "$project" ]] && [[ -z "$(find "$XDG_DATA_HOME/pictaro/Temp" -type f)" ]] &&
-    jobs=$("$work/install/bin/morvane" --status) && ! grep -qE '^[0-9A-F]{8}  [23] ' <<<"$jobs"
+  [[ -d "$project" ]] && jobs=$("$work/install/bin/morvane" --status) &&
+    ! grep -qE '^[0-9A-F]{8}  [23] ' <<<"$jobs" &&
+    [[ -z "$(find "$XDG_DATA_HOME/pictaro/Temp" -type f)" ]]
 }
 sleep 3
 wait_for 180 settled || fail "the sample project did not finish"

@@ -46,6 +46,13 @@ deb=$(bash "$root/scripts/package.sh" | tail -n 1)
 [[ -f "$deb" ]] || fail "no package built"
 echo "$deb ($(du -k "$deb" | cut -f1) KiB)"
 
+# From here on, everything runs on a new user's temporary home.
+export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
+export XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen
+unset MORVANE_HOME
+mkdir -p "$HOME" "$XDG_CONFIG_HOME"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+
 echo "-- contents"
 dpkg-deb --contents "$deb" | awk '{ print $6 }' | sed 's|^\./|/|; s|/$||' | sort >"$work/contents"
 expected=(
@@ -105,11 +112,6 @@ leaked=$(grep -rlF "$root" "$work/root" || true)
 [[ -z "$leaked" ]] || fail "installed files name the build folder: $leaked"
 
 echo "-- the installed programs, on a new user's folders"
-export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
-export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen
-unset MORVANE_HOME
-mkdir -p "$HOME" "$XDG_CONFIG_HOME"
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
 data="$XDG_DATA_HOME/pictaro"
 snapshot() { (cd "$work/root" && find . -printf '%p %s %m %T@\n' | sort); }
 installed=$(snapshot)
@@ -171,10 +173,13 @@ program=$!
 pids+=($program)
 wait_for 60 catches_sigterm "$program" || fail "pictaro did not start again"
 pictures() { find "$project" -maxdepth 1 -type f ! -name Project.dat | wc -l; }
+# Settled: every picture is there (so no job can be added any more), no job is
+# waiting or being fetched, and no delivered page waits in Temp. A page is
+# delivered before its job is done, so Temp is looked at after the jobs.
 settled() {
   local jobs
-  (($(pictures) == 10)) && [[ -z "$(find "$data/Temp" -type f)" ]] &&
-    jobs=$("$usr/bin/morvane" --status) && ! grep -qE '^[0-9A-F]{8}  [23] ' <<<"$jobs"
+  (($(pictures) == 10)) && jobs=$("$usr/bin/morvane" --status) &&
+    ! grep -qE '^[0-9A-F]{8}  [23] ' <<<"$jobs" && [[ -z "$(find "$data/Temp" -type f)" ]]
 }
 wait_for 120 settled || fail "the crawl did not settle: $(pictures) pictures"
 stop_program "$program"
