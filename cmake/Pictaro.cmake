@@ -34,8 +34,9 @@ set(PICTARO_SUPPORT_EMAIL "support@pictaro.example" CACHE STRING "The support e-
 # The installed folders under the prefix, as Linux programs keep them: the
 # program folder (the program, its help page, the ad library and the web site's
 # server) and the download manager's folder; bin holds their starters, share the
-# web site's pages and pictures and the desktop files. Installed, both are marked as installed for everyone, so each user's
-# files go to their own data folder.
+# web site's pages and pictures and the desktop files. Installed, both folders
+# are marked as installed for everyone, so each user's files go to their own
+# data folder.
 set(PICTARO_PROGRAM_DIR "lib/pictaro")
 set(PICTARO_MORVANE_DIR "lib/morvane")
 set(PICTARO_SHARE_DIR "share/pictaro")
