@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,17 @@ pid_t StartProcess(const std::vector<std::string>& args) {
   pid_t pid = -1;
   if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
   return pid;
+}
+
+// True once the process has taken the stop signals over (it blocks them and
+// reads them from a descriptor): from then on SIGTERM stops it cleanly.
+bool TakesStopSignals(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigBlk:", 0) == 0)
+      return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+  }
+  return false;
 }
 
 int ExitStatus(pid_t pid) {
@@ -68,9 +80,11 @@ TEST(MorvaneInstalledForEveryone, KeepsItsDataInTheUsersDataFolder) {
   // without arguments.
   const pid_t pid = StartProcess({pictaro::GetNMExePath()});
   ASSERT_GT(pid, 0);
-  EXPECT_TRUE(Morvane::WaitFor([] { return platform::FindWindow("TBasket"); }));
+  const bool running = Morvane::WaitFor([&] { return TakesStopSignals(pid); });
+  EXPECT_TRUE(running);
+  EXPECT_TRUE(platform::FindWindow("TBasket"));
   EXPECT_TRUE(platform::FileExists(data + "/Data/morvane.lock"));
-  kill(pid, SIGTERM);
+  kill(pid, running ? SIGTERM : SIGKILL);
   EXPECT_EQ(ExitStatus(pid), 0);
   EXPECT_EQ(EveryEntry(temp / "install"),
             (std::vector<std::string>{platform::ForEveryoneMarker, "morvane"}));
