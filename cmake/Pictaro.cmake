@@ -31,9 +31,15 @@ set(PICTARO_NM_WEB_ADDRESS "https://morvane.example.org/" CACHE STRING
 set(PICTARO_WEB_SITE "http://127.0.0.1:8468" CACHE STRING "The product's web site address")
 set(PICTARO_SUPPORT_EMAIL "support@pictaro.example" CACHE STRING "The support e-mail address")
 
-# The program folder under the installation prefix: the program, its help page
-# and the ad library live there, and so do its settings and working folders.
-set(PICTARO_PROGRAM_DIR "pictaro" CACHE STRING "Program folder, relative to the install prefix")
+# The installed folders under the prefix, as Linux programs keep them: the
+# program folder (the program, its help page, the ad library and the web site's
+# server) and the download manager's folder; bin holds their starters, share the
+# web site's pages and pictures and the desktop files. Installed, both folders
+# are marked as installed for everyone, so each user's files go to their own
+# data folder.
+set(PICTARO_PROGRAM_DIR "lib/pictaro")
+set(PICTARO_MORVANE_DIR "lib/morvane")
+set(PICTARO_SHARE_DIR "share/pictaro")
 
 function(pictaro_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
@@ -66,4 +72,30 @@ function(pictaro_fuzzer name source)
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE ${ARGN})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
+
+# Installs a file made from a template: @NAME@ becomes the value of the CMake
+# variable NAME when the build is configured, and @PREFIX@ the installation
+# prefix when it is installed (only known then: cmake --install --prefix, a
+# package). The destination is relative to the prefix; it may name an
+# install-time variable (\${...}). PROGRAM installs it executable.
+#   pictaro_install_template(TEMPLATE DESTINATION [PROGRAM])
+function(pictaro_install_template template destination)
+  get_filename_component(name ${template} NAME)
+  string(REGEX REPLACE "\\.in$" "" name ${name})
+  set(PREFIX "@PREFIX@")
+  set(configured ${CMAKE_CURRENT_BINARY_DIR}/templates/${name})
+  set(installed ${CMAKE_CURRENT_BINARY_DIR}/installed/${name})
+  configure_file(${template} ${configured} @ONLY)
+  set(type FILE)
+  if(ARGV2 STREQUAL "PROGRAM")
+    set(type PROGRAM)
+  endif()
+  install(CODE "
+    file(READ \"${configured}\" text)
+    string(REPLACE \"@PREFIX@\" \"\${CMAKE_INSTALL_PREFIX}\" text \"\${text}\")
+    file(WRITE \"${installed}\" \"\${text}\")
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${destination}\" TYPE ${type}
+         FILES \"${installed}\")
+  ")
 endfunction()

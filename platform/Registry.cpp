@@ -1,14 +1,12 @@
 #include "platform/Registry.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <condition_variable>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -17,6 +15,7 @@
 #include "platform/Files.h"
 #include "platform/PrivateFolder.h"
 #include "platform/RegistryHive.h"
+#include "platform/UserFolders.h"
 
 namespace pictaro::platform {
 
@@ -27,13 +26,6 @@ std::string HiveBaseName(Hive hive) {
 }
 
 std::string LockPath(Hive hive) { return RegistryDir() + "/" + HiveBaseName(hive) + ".lock"; }
-
-std::string HomeDir() {
-  const char* home = std::getenv("HOME");
-  if (home && *home) return home;
-  const passwd* entry = getpwuid(getuid());
-  return entry && entry->pw_dir ? entry->pw_dir : "/";
-}
 
 // A hive as stored; a missing, unreadable or oversized file reads as empty.
 RegistryHive LoadHive(Hive hive) {
@@ -125,11 +117,7 @@ void FailToSet(std::string_view name) {
 
 }  // namespace
 
-std::string RegistryDir() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const std::string base = config && config[0] == '/' ? config : HomeDir() + "/.config";
-  return ExcludeTrailingDelimiter(base) + "/pictaro-registry";
-}
+std::string RegistryDir() { return ConfigHome() + "/pictaro-registry"; }
 
 std::string RegistryHivePath(Hive hive) {
   return RegistryDir() + "/" + HiveBaseName(hive) + ".hive";

@@ -9,11 +9,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <string_view>
 
 #include "platform/Files.h"
+#include "platform/UserFolders.h"
 
 namespace pictaro::platform {
 
@@ -220,12 +220,7 @@ bool TrashUnderTopDir(const Item& item, const std::string& topDir) {
 
 }  // namespace
 
-std::string HomeTrashDir() {
-  const char* dataHome = std::getenv("XDG_DATA_HOME");
-  if (dataHome && dataHome[0] == '/') return JoinPath(dataHome, "Trash");
-  const char* home = std::getenv("HOME");
-  return JoinPath(home ? home : "", ".local/share/Trash");
-}
+std::string HomeTrashDir() { return JoinPath(DataHome(), "Trash"); }
 
 bool DeleteToTopDirTrash(const std::string& path, const std::string& topDir) {
   Item item;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs; installs only what is missing,
-# so running it again is cheap. Usage: scripts/install-deps.sh [--bench]
+# so running it again is cheap. Usage: scripts/install-deps.sh [--bench|--screenshots]
 set -euo pipefail
 
 packages=(
@@ -10,11 +10,14 @@ packages=(
   libicu-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev libgumbo-dev
   qt6-base-dev qt6-image-formats-plugins
   xvfb xauth
+  dpkg-dev lintian desktop-file-utils appstream man-db
 )
-# Peers and corpora that only the benchmarks use.
-if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(wget httrack aria2 time python3 debian-reference-en python3-doc)
-fi
+case "${1:-}" in
+  # Peers and corpora that only the benchmarks use.
+  --bench) packages+=(wget httrack aria2 time python3 debian-reference-en python3-doc) ;;
+  # What the screenshots of the README are taken with.
+  --screenshots) packages+=(xdotool x11-apps netpbm) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds everything and runs every test: the unit and
-# integration tests, each fuzz target for a short while, and the window-free
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# integration tests, the Debian package made from the release build and run as
+# installed, each fuzz target for a short while, and the window-free tests
+# again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
@@ -16,6 +17,9 @@ git -C "$root" ls-files -z '*.cpp' '*.h' ':!tests/fuzz/corpus/**' |
 echo "== release build and tests"
 bash "$root/scripts/build.sh" release
 ctest --test-dir "$root/build/release" --output-on-failure -j "$jobs" --timeout 600
+
+echo "== Debian package, installed and run"
+bash "$root/tests/package/check-package.sh"
 
 echo "== fuzz targets"
 bash "$root/scripts/build.sh" fuzz

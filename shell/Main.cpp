@@ -17,6 +17,7 @@
 #include "jobs/NMJobs.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
+#include "platform/InstallPlace.h"
 #include "platform/Shell.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/DesktopOpen.h"
@@ -63,10 +64,13 @@ class ListUpdateGuard : public TMainView::TUpdateGuard {
 }  // namespace
 
 TProgramPlace TProgramPlace::OfExecutable() {
-  return {platform::ExecutableDir(), platform::ExtractFileName(platform::ExecutablePath())};
+  const platform::InstallPlace place =
+      platform::FindInstallPlace(platform::ExecutableDir(), "pictaro");
+  return {place.ProgramDir, platform::ExtractFileName(platform::ExecutablePath()), place.DataDir};
 }
 
-TMainForm::TMainForm(const TProgramPlace& place) : FState(*this, place.Dir, place.ExeName, FJobs) {
+TMainForm::TMainForm(const TProgramPlace& place)
+    : FState(*this, place.Dir, place.ExeName, FJobs, place.DataDir) {
   setObjectName("MainForm");
   setWindowTitle(ProductCaption);
   setWindowIcon(ProgramIconSet());

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "jobs/JobQueue.h"
@@ -36,13 +37,23 @@ namespace gui {
 class TWebBrowser;
 }
 
-// Where the program's files live: its folder (no trailing separator) and its
-// executable's name. A copy of the program in another folder is a second,
-// independent installation; tests give a folder of their own.
+// Where the program's files live: its folder (no trailing separator), its
+// executable's name, and the folder of its writable files. A copy of the
+// program in another folder is a second, independent installation; tests give
+// a folder of their own.
 struct TProgramPlace {
+  // dataDir: where settings, Temp, PicIdx.htm and by default Projects live (the
+  // user's own data folder when the program is installed for everyone); Dir
+  // when empty.
+  TProgramPlace(std::string dir, std::string exeName, std::string dataDir = {})
+      : Dir(std::move(dir)),
+        ExeName(std::move(exeName)),
+        DataDir(dataDir.empty() ? Dir : std::move(dataDir)) {}
+  static TProgramPlace OfExecutable();
+
   std::string Dir;
   std::string ExeName;
-  static TProgramPlace OfExecutable();
+  std::string DataDir;
 };
 
 class TMainForm : public QMainWindow, public TMainView {

@@ -17,10 +17,11 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName("Pictaro");
   QApplication::setDesktopFileName("pictaro");
 
-  // One running copy per program folder: a second one would crawl the same
-  // projects. It says so, calls the running copy forward and ends.
+  // One running copy per program folder (per data folder, when installed for
+  // everyone): a second one would crawl the same projects. It says so, calls
+  // the running copy forward and ends.
   const pictaro::TProgramPlace place = pictaro::TProgramPlace::OfExecutable();
-  pictaro::gui::TSingleInstance instance(place.Dir);
+  pictaro::gui::TSingleInstance instance(place.DataDir);
   if (!instance.First()) {
     pictaro::gui::ShowMessageBox(pictaro::gui::TMsgDlgType::mtInformation,
                                  "Pictaro is already running from " + place.Dir);

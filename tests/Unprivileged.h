@@ -4,6 +4,7 @@
 // folders it needs must be reachable by that user. Otherwise it runs here.
 #pragma once
 
+#include <grp.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,7 +22,7 @@ inline bool AsUnprivilegedUser(const std::function<bool()>& check) {
   const pid_t child = fork();
   if (child < 0) return false;
   if (child == 0) {
-    if (setgid(NobodyId) != 0 || setuid(NobodyId) != 0) _exit(2);
+    if (setgroups(0, nullptr) != 0 || setgid(NobodyId) != 0 || setuid(NobodyId) != 0) _exit(2);
     _exit(check() ? 0 : 1);
   }
   int status = 0;

@@ -9,6 +9,7 @@
 
 #include "platform/Exception.h"
 #include "platform/Files.h"
+#include "platform/InstallPlace.h"
 #include "platform/Profile.h"
 
 namespace morvane {
@@ -34,7 +35,9 @@ const char* const Usage =
     "  --extra-ca FILE      ExtraCaFile     PEM certificates trusted for https besides\n"
     "                                       the system's (none)\n"
     "  --exit-when-idle     stop once no job is left to fetch\n"
-    "D defaults to $MORVANE_HOME, else the executable's folder.\n";
+    "D defaults to $MORVANE_HOME, else the executable's folder; installed for everyone\n"
+    "(a folder this user cannot write, or one marked installed-for-everyone),\n"
+    "$XDG_DATA_HOME/morvane (~/.local/share/morvane).\n";
 
 namespace {
 
@@ -85,9 +88,12 @@ const NumberSetting* FindOption(const std::string& option) {
   return nullptr;
 }
 
+// $MORVANE_HOME, else the executable's folder, or the user's own data folder
+// when the program is installed for everyone.
 std::string DefaultDataDir() {
   const char* home = std::getenv("MORVANE_HOME");
-  return home && *home ? std::string(home) : platform::ExecutableDir();
+  if (home && *home) return home;
+  return platform::FindInstallPlace(platform::ExecutableDir(), "morvane").DataDir;
 }
 
 // The folder is registered for other programs to find: always a full path,

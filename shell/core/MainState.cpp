@@ -18,16 +18,17 @@ constexpr const char* SettingsSection = "Options";
 }  // namespace
 
 TMainState::TMainState(TMainView& view, std::string programDir, std::string exeName,
-                       TJobQueue& jobs)
+                       TJobQueue& jobs, std::string dataDir)
     : FView(view),
       FProgramDir(std::move(programDir)),
       FExeName(std::move(exeName)),
+      FDataDir(dataDir.empty() ? FProgramDir : std::move(dataDir)),
       FProjects(this),
       FJobs(jobs),
       FCrawl(FProjects, FSettings, jobs) {}
 
 std::string TMainState::SettingsFile() const {
-  return FProgramDir + platform::PathDelim + platform::ChangeFileExt(FExeName, ".ini");
+  return FDataDir + platform::PathDelim + platform::ChangeFileExt(FExeName, ".ini");
 }
 
 std::string TMainState::HelpFile() const {
@@ -42,9 +43,9 @@ std::string TMainState::CurrFolder() const {
 }
 
 void TMainState::SetUpFolders() {
-  FSettings.TempDir = FProgramDir + platform::PathDelim + "Temp" + platform::PathDelim;
+  FSettings.TempDir = FDataDir + platform::PathDelim + "Temp" + platform::PathDelim;
   platform::ForceDirectories(FSettings.TempDir);
-  FIndexFile = FProgramDir + platform::PathDelim + "PicIdx.htm";
+  FIndexFile = FDataDir + platform::PathDelim + "PicIdx.htm";
 }
 
 void TMainState::ShowEmptyIndex() {
@@ -85,7 +86,7 @@ void TMainState::SaveSettings() const {
 void TMainState::SetProjDir(const std::string& value) {
   std::string& projDir = FSettings.ProjDir;
   if (!projDir.empty() && value == projDir) return;
-  projDir = value.empty() ? FProgramDir + platform::PathDelim + "Projects" : value;
+  projDir = value.empty() ? FDataDir + platform::PathDelim + "Projects" : value;
   if (projDir.back() != platform::PathDelim) projDir += platform::PathDelim;
   // A folder that cannot be created is not reported: the list then stays empty.
   platform::ForceDirectories(projDir);

@@ -29,8 +29,12 @@ class TMainState : private TProjectListObserver {
   // programDir: the program folder (no trailing separator); exeName: the
   // executable's file name, whose ".ini" and ".htm" siblings are the settings
   // file and the help page; jobs: the download manager's queue the crawl and
-  // new projects submit to.
-  TMainState(TMainView& view, std::string programDir, std::string exeName, TJobQueue& jobs);
+  // new projects submit to. dataDir: where the program's writable files live
+  // (the settings file, Temp, PicIdx.htm and by default Projects); the program
+  // folder itself when empty, as it is unless the program is installed for
+  // everyone.
+  TMainState(TMainView& view, std::string programDir, std::string exeName, TJobQueue& jobs,
+             std::string dataDir = {});
   TMainState(const TMainState&) = delete;
   TMainState& operator=(const TMainState&) = delete;
 
@@ -106,6 +110,7 @@ class TMainState : private TProjectListObserver {
   bool Ready() const { return FReady; }
 
   const std::string& ProgramDir() const { return FProgramDir; }
+  const std::string& DataDir() const { return FDataDir; }
   std::string SettingsFile() const;
   std::string HelpFile() const;
   const std::string& ProjDir() const { return FSettings.ProjDir; }
@@ -136,6 +141,7 @@ class TMainState : private TProjectListObserver {
   TMainView& FView;
   const std::string FProgramDir;
   const std::string FExeName;
+  const std::string FDataDir;
   // The projects directory, Temp folder, extension lists and https option.
   TCrawlSettings FSettings;
   std::string FIndexFile;

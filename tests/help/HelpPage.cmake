@@ -1,7 +1,8 @@
 # Checks the built help page: it exists, runs no script, has the build's
 # settings filled in, every link inside it leads to an anchor of the page, and
 # it covers what a newcomer needs (the dialog's fields and limits, the
-# download manager, every outcome of the crawl probe).
+# download manager, every outcome of the crawl probe, where the files of an
+# installation for everyone live).
 #   cmake -DPAGE=<build>/shell/pictaro.htm -P HelpPage.cmake
 if(NOT EXISTS "${PAGE}")
   message(FATAL_ERROR "No help page at ${PAGE}")
@@ -28,7 +29,7 @@ foreach(text "Project name" "Start at page" "0 to 9" "1 to 99" "1 to 300"
              "Temp" "morvane" "Disable project" "Delete project" "Options dialog"
              "pictaro-probe crawl" "picture" "page" "invalid-or-not-http"
              "not-picture-or-page" "picture-limit" "level-limit" "page-limit" "host"
-             "scope" "queued")
+             "scope" "queued" "installed-for-everyone" "~/.local/share/pictaro")
   string(FIND "${page}" "${text}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "The help page says nothing of \"${text}\"")

@@ -74,6 +74,26 @@ TEST_F(MainState, FirstRunCreatesItsFoldersUsesDefaultsAndWritesAllFourKeys) {
                             "PageExt=HTM,HTML,ASP,PHTML,SHTML\r\nThumbSize=64\r\nModernWeb=0\r\n");
 }
 
+// Installed for everyone: the user's files in their data folder, the help page
+// still beside the program.
+TEST(MainStateInstalledForEveryone, WritableFilesFollowTheDataFolder) {
+  TempDir program, data;
+  RecordingView view;
+  FakeJobs jobs;
+  TMainState state(view, program.Path(), "pictaro", jobs, data.Path());
+  state.SetUpFolders();
+  state.LoadSettings();
+  EXPECT_EQ(state.HelpFile(), program / "pictaro.htm");
+  EXPECT_EQ(state.SettingsFile(), data / "pictaro.ini");
+  EXPECT_EQ(state.TempDir(), data / "Temp/");
+  EXPECT_EQ(state.IndexFile(), data / "PicIdx.htm");
+  EXPECT_EQ(state.ProjDir(), data / "Projects/");
+  state.SaveSettings();
+  EXPECT_EQ(test::EveryEntry(data.Path()),
+            (std::vector<std::string>{"PicIdx.htm", "Projects", "Temp", "pictaro.ini"}));
+  EXPECT_TRUE(test::EveryEntry(program.Path()).empty());
+}
+
 TEST_F(MainState, SettingsAreNormalisedOnLoadAndWrittenBackSo) {
   const std::string pics = FProgram / "Pics";
   WriteSettings("ProjDir=" + pics + "\r\nImgExt=jpg,gif\r\nPageExt=htm\r\nThumbSize=0\r\n");

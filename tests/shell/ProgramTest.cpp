@@ -15,6 +15,7 @@
 
 #include "jobs/NMJobs.h"
 #include "platform/Files.h"
+#include "platform/InstallPlace.h"
 #include "platform/Registry.h"
 #include "platform/WindowClass.h"
 #include "tests/FileBytes.h"
@@ -152,6 +153,31 @@ TEST_F(Program, ASecondCopyOnTheSameFolderSaysSoAndEnds) {
   const pid_t third = Start();
   EXPECT_TRUE(WaitUntil([&] { return Catches(third, SIGTERM); }, 60s));
   EXPECT_TRUE(platform::FileExists(FInstall / "PicIdx.htm"));
+}
+
+// Installed for everyone (the package marks its folder so): the user's files
+// go to their own data folder, made at the first start; the program folder is
+// only read.
+TEST_F(Program, InstalledForEveryoneKeepsTheUsersFilesInTheirDataFolder) {
+  TempDir dataHome;
+  setenv("XDG_DATA_HOME", dataHome.Path().c_str(), 1);
+  test::WriteBytes(FInstall / platform::ForEveryoneMarker);
+  InstallDownloadManager();
+  const pid_t pid = Start();
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitUntil([&] { return Catches(pid, SIGTERM); }, 60s));
+  const std::string data = dataHome / "pictaro";
+  EXPECT_TRUE(platform::DirectoryExists(data + "/Temp"));
+  EXPECT_TRUE(platform::DirectoryExists(data + "/Projects"));
+  EXPECT_TRUE(platform::FileExists(data + "/PicIdx.htm"));
+
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Ended(pid), 0);
+  const std::string settings = ReadBytes(data + "/pictaro.ini");
+  EXPECT_NE(settings.find("ProjDir=" + data + "/Projects/\r\n"), std::string::npos) << settings;
+  EXPECT_EQ(test::EveryEntry(FInstall.Path()),
+            (std::vector<std::string>{"advert.dll", platform::ForEveryoneMarker, "pictaro"}));
+  unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace
