@@ -34,6 +34,7 @@ std::string CorpusDir() {
 class CountingJobs : public TJobQueue {
  public:
   void Submit(const TNMJob&) override { ++Count; }
+  void MakeDurable() override {}
   bool IsWritten(const std::string&) override { return true; }
   TJobState State(const std::string&) override { return jsQueued; }
   void Delete(const std::string&) override {}

@@ -1,19 +1,16 @@
-// Submitting jobs: a picture job's Submit (the state file, a new location
-// identifier and seven rewrites of the job file, each atomic) against writing
-// the same two final files once with plain writes; and 300 Submits in a row,
-// as a crawl of a big gallery does. A job takes two identifiers, and each
-// advance of the counter is synced to disk: its cost is measured against the
-// same registry write without the sync, as every advance was written before.
+// Submitting jobs: a picture job's Submit (the state file and the job file,
+// each written whole and atomically) against writing the same two final files
+// once with plain writes; a page's batch of jobs as the crawl makes it (their
+// identifiers in one synced advance of the counter, the Submits, one sync of
+// the file system) per job; and 300 jobs in such batches, as a crawl of a big
+// gallery does.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "bench/TimesReporter.h"
 #include "jobs/NMJobs.h"
@@ -99,55 +96,45 @@ void PlainWritesOfTheSameFiles(benchmark::State& state) {
 }
 BENCHMARK(PlainWritesOfTheSameFiles)->Unit(benchmark::kMicrosecond);
 
-// The counter's write as it was before it was synced: the same read, change and
-// atomic rewrite of the hive under its lock.
-void WriteCounterUnsynced() {
-  static std::uint32_t id = 0x20000000;
-  pictaro::platform::RegWriteDword(pictaro::platform::Hive::CurrentUser,
-                                   "Software\\Zelmor\\Pictaro", "NextID", ++id);
-}
+// The jobs of one delivered page: a gallery page adds about four.
+constexpr int BatchSize = 4;
 
-// A sync's cost varies from one call to the next with what the disk is doing:
-// the synced and unsynced advances and the Submit are measured in turn, round
-// after round, and their medians compared.
-struct CounterCost {
-  double Synced = 0;    // seconds per advance of the counter
-  double Unsynced = 0;  // the same write without the sync
-  double Submit = 0;    // a picture job's Submit, with its two synced advances
-};
-
-CounterCost MeasureCounterInTurn(int rounds) {
-  Install();
-  using Clock = std::chrono::steady_clock;
-  const auto seconds = [](auto&& step) {
-    const auto start = Clock::now();
-    step();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-  };
-  std::vector<double> synced, unsynced, submit;
-  for (int round = 0; round < rounds; ++round) {
-    synced.push_back(seconds([] { benchmark::DoNotOptimize(pictaro::NewJobId()); }));
-    unsynced.push_back(seconds(WriteCounterUnsynced));
-    const pictaro::TNMJob job = PictureJob();
-    submit.push_back(seconds([&] { job.Submit(); }));
-    pictaro::DeleteJob(job.JobId);
+void SubmitBatch() {
+  const pictaro::TJobIds ids(BatchSize);
+  for (int i = 0; i < BatchSize; ++i) {
+    pictaro::TNMJob job("Gallery", ids, i);
+    job.Url = "http://photos.example/albums/2026/summer/IMG_" + job.JobId + ".jpg";
+    job.LocalFile = "IMG_" + job.JobId + ".jpg";
+    job.LocalFolder = "/home/user/Pictures/Gallery/";
+    job.Submit();
   }
-  const auto median = [](std::vector<double>& values) {
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
-  };
-  return {median(synced), median(unsynced), median(submit)};
+  pictaro::MakeJobsDurable();
 }
+
+void ClearJobs() {
+  for (const char* folder : {"Data/Jobs", "Data/State"}) {
+    std::filesystem::remove_all(Install().Nm / folder);
+    std::filesystem::create_directories(Install().Nm / folder);
+  }
+}
+
+void BatchOfAPage(benchmark::State& state) {
+  Install();
+  for (auto _ : state) {
+    SubmitBatch();
+    state.PauseTiming();
+    ClearJobs();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BatchOfAPage)->Unit(benchmark::kMicrosecond);
 
 void Submit300Jobs(benchmark::State& state) {
   Install();
   for (auto _ : state) {
-    for (int i = 0; i < 300; ++i) PictureJob().Submit();
+    for (int i = 0; i < 300 / BatchSize; ++i) SubmitBatch();
     state.PauseTiming();
-    for (const char* folder : {"Data/Jobs", "Data/State"}) {
-      std::filesystem::remove_all(Install().Nm / folder);
-      std::filesystem::create_directories(Install().Nm / folder);
-    }
+    ClearJobs();
     state.ResumeTiming();
   }
 }
@@ -161,21 +148,17 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double submit = reporter.RealSeconds("SubmitPictureJob");
   const double plain = reporter.RealSeconds("PlainWritesOfTheSameFiles");
+  const double batch = reporter.RealSeconds("BatchOfAPage") / BatchSize;
   if (submit > 0 && plain > 0) {
     std::printf("Submit of a picture job / plain writes of its two files: %.1fx (goal <= 10x)\n",
                 submit / plain);
+    std::printf(
+        "A job of a page's batch of %d (identifiers, Submit, its share of the two syncs): "
+        "%.0f us = %.1fx plain writes\n",
+        BatchSize, batch * 1e6, batch / plain);
   }
-  // Each Submit advances the counter twice: its JobId and its location identifier.
-  const int rounds = 300;
-  const CounterCost counter = MeasureCounterInTurn(rounds);
-  const double cost = 2 * (counter.Synced - counter.Unsynced);
-  std::printf(
-      "Durable counter (medians of %d rounds in turn): %.0f us per advance synced, %.0f us "
-      "unsynced as before; per Submit +%.0f us: %.0f us now against %.0f us before (%.1fx)\n",
-      rounds, counter.Synced * 1e6, counter.Unsynced * 1e6, cost * 1e6, counter.Submit * 1e6,
-      (counter.Submit - cost) * 1e6, counter.Submit / (counter.Submit - cost));
   const double jobs300 = reporter.RealSeconds("Submit300Jobs") * 1e3;
-  if (jobs300 > 0) std::printf("300 jobs created and submitted: %.0f ms\n", jobs300);
+  if (jobs300 > 0) std::printf("300 jobs created and submitted in batches: %.0f ms\n", jobs300);
   benchmark::Shutdown();
   return 0;
 }

@@ -112,30 +112,46 @@ void TCrawl::ProcessPageOf(TProjectEntry& entry, const std::string& fileName) {
                             .ImgExt = FSettings.ImgExt,
                             .PageExt = FSettings.PageExt,
                             .ModernWeb = FSettings.ModernWeb};
-  std::vector<TNMJob> jobs;
-  std::vector<TJournalEntry> added;
+  struct TNewLink {
+    std::string Url;
+    bool IsImage;
+    std::string FileName;
+  };
+  std::vector<TNewLink> found;
   FilterPageLinks(page, proj, HtmlParser1, FUrl, [&](const TPageLink& link) {
     if (!link.Verdict.IsNew()) return;
-    TNMJob& job = jobs.emplace_back(entry.Caption);
-    job.Url = link.Url;
-    const bool isImage = link.Verdict.Outcome == TLinkOutcome::loPicture;
-    if (isImage) {
-      job.LocalFolder = FSettings.ProjectFolder(entry.Caption);
-      job.LocalFile = PictureFileName(link.Verdict.FileName, job.JobId);
-    } else {
-      job.LocalFolder = FSettings.TempDir;
-    }
-    added.push_back({job.JobId, level, isImage, job.Url, job.LocalFile});
+    found.push_back(
+        {link.Url, link.Verdict.Outcome == TLinkOutcome::loPicture, link.Verdict.FileName});
   });
 
+  // The page's jobs take their identifiers in one advance of the counter.
+  std::vector<TNMJob> jobs;
+  std::vector<TJournalEntry> added;
+  if (!found.empty()) {
+    const TJobIds ids(static_cast<int>(found.size()));
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      TNMJob& job = jobs.emplace_back(entry.Caption, ids, static_cast<int>(i));
+      job.Url = found[i].Url;
+      if (found[i].IsImage) {
+        job.LocalFolder = FSettings.ProjectFolder(entry.Caption);
+        job.LocalFile = PictureFileName(found[i].FileName, job.JobId);
+      } else {
+        job.LocalFolder = FSettings.TempDir;
+      }
+      added.push_back({job.JobId, level, found[i].IsImage, job.Url, job.LocalFile});
+    }
+  }
+
   // The new jobs are journaled before the first is submitted, and each link is
-  // added once its job is written; Project.dat then holds them all.
+  // added once its job is written; the jobs are brought to disk together, and
+  // only then does Project.dat name them.
   const std::string journal = JournalFile(entry);
   if (!added.empty()) SaveJournal(added, journal);
   for (std::size_t i = 0; i < added.size(); ++i) {
     SubmitNew(jobs[i]);
     AddLink(proj, added[i]);
   }
+  if (!added.empty()) FJobs.MakeDurable();
   SaveProject(proj, ProjectFile(entry));
   if (!added.empty()) platform::DeleteFileIfExists(journal);
 }
@@ -189,6 +205,7 @@ void TCrawl::SettleJournal(TProjectEntry& entry) {
       AddLink(proj, link);
     }
     // Links added before a failure may so far be in memory only.
+    FJobs.MakeDurable();
     SaveProject(proj, ProjectFile(entry));
   }
   platform::DeleteFileIfExists(journal);

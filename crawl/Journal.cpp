@@ -121,7 +121,7 @@ std::optional<std::vector<TJournalEntry>> ReadJournal(std::string_view bytes) {
 }
 
 void SaveJournal(const std::vector<TJournalEntry>& entries, const std::string& fileName) {
-  if (!platform::WriteFileAtomic(fileName, WriteJournal(entries), true)) {
+  if (!platform::WriteFileAtomic(fileName, WriteJournal(entries))) {
     throw Exception(Format("Cannot create file %s", fileName.c_str()));
   }
 }

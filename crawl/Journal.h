@@ -31,8 +31,9 @@ struct TJournalEntry {
 std::string WriteJournal(const std::vector<TJournalEntry>& entries);
 std::optional<std::vector<TJournalEntry>> ReadJournal(std::string_view bytes);
 
-// Writes the journal file durably (on disk before it returns); fails with
-// "Cannot create file %s".
+// Writes the journal file whole, in one atomic write; fails with "Cannot create
+// file %s". It is not synced on its own: what a killed program wrote stays for
+// its next start; a power cut may lose it, and the page is then read again.
 void SaveJournal(const std::vector<TJournalEntry>& entries, const std::string& fileName);
 // The journal file's entries; none when there is no journal or it is not whole.
 std::optional<std::vector<TJournalEntry>> LoadJournal(const std::string& fileName);

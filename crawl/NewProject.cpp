@@ -50,7 +50,8 @@ TProjectEntry& CreateProject(TProjectList& projects, TCrawlSettings& settings,
   job.Url = url.Text();
   job.LocalFolder = settings.TempDir;
   jobs.Submit(job);
-  // 6. Project.dat.
+  jobs.MakeDurable();
+  // 6. Project.dat, naming a job that is on disk.
   SaveProject(proj, ProjectFilePath(settings.ProjDir, fields.Name));
   // 7. The list's entry, loaded from the file just written.
   return projects.AddFolder(settings.ProjDir, fields.Name);

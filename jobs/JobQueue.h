@@ -15,6 +15,9 @@ class TJobQueue {
   virtual ~TJobQueue() = default;
   // Writes the job's state file, then its job file.
   virtual void Submit(const TNMJob& job) = 0;
+  // Brings every job submitted so far to disk; a record naming them is saved
+  // only afterwards.
+  virtual void MakeDurable() = 0;
   // The job file holds every key, so the download manager may have taken it.
   virtual bool IsWritten(const std::string& jobId) = 0;
   // The job's state; jsNoState when there is nothing usable to read.
@@ -27,6 +30,7 @@ class TJobQueue {
 class TNMJobQueue : public TJobQueue {
  public:
   void Submit(const TNMJob& job) override { job.Submit(); }
+  void MakeDurable() override { MakeJobsDurable(); }
   bool IsWritten(const std::string& jobId) override {
     // The keys are written one by one, "UserAgent" last, and never empty.
     const platform::IniFile jobFile(GetJobsDir() + jobId + ".nmj");

@@ -6,6 +6,7 @@
 #include "platform/Exception.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
+#include "platform/ProfileText.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
 #include "platform/Version.h"
@@ -55,21 +56,41 @@ std::string GetJobsDir() { return GetNMDir() + "Data/Jobs/"; }
 std::string GetStateDir() { return GetNMDir() + "Data/State/"; }
 std::string GetPartialDir() { return GetNMDir() + "Data/Partial/"; }
 
-std::string NewJobId() {
-  // Read, add one and write back under the registry's lock, so two running
-  // copies never hand out the same identifier.
-  const std::uint32_t id = platform::RegUpdateDword(
-      Hive::CurrentUser, PictaroKey, NextIdValue, [](const platform::RegDword& stored) {
-        return stored.Status == RegStatus::Ok ? stored.Value + 1 : FirstJobId;
-      });
-  return TJobId::FromCounter(id).Text();
+// Takes count identifiers from the counter in one advance and returns the
+// first. The counter holds the identifier most recently handed out; read, added
+// to and written back under the registry's lock (and synced), so two running
+// copies never hand out the same identifier, not even after a power cut.
+std::uint32_t TakeJobIds(std::uint32_t count) {
+  std::uint32_t first = 0;
+  platform::RegUpdateDword(Hive::CurrentUser, PictaroKey, NextIdValue,
+                           [&](const platform::RegDword& stored) {
+                             first = stored.Status == RegStatus::Ok ? stored.Value + 1 : FirstJobId;
+                             return first + (count - 1);
+                           });
+  return first;
 }
 
-TNMJob::TNMJob(std::string_view projectName)
-    : JobId(NewJobId()),
+std::string NewJobId() { return TJobId::FromCounter(TakeJobIds(1)).Text(); }
+
+TJobIds::TJobIds(int jobCount)
+    : FFirst(TakeJobIds(2 * static_cast<std::uint32_t>(jobCount))), FCount(jobCount) {}
+
+std::string TJobIds::JobId(int index) const {
+  return TJobId::FromCounter(FFirst + static_cast<std::uint32_t>(index)).Text();
+}
+
+std::string TJobIds::LocationId(int index) const {
+  return TJobId::FromCounter(FFirst + static_cast<std::uint32_t>(FCount + index)).Text();
+}
+
+TNMJob::TNMJob(std::string_view projectName) : TNMJob(projectName, TJobIds(1), 0) {}
+
+TNMJob::TNMJob(std::string_view projectName, const TJobIds& ids, int index)
+    : JobId(ids.JobId(index)),
       Title("<Pictaro: " + std::string(projectName) + ">"),
       LocalFile(JobId + ".htm"),
-      UserAgent(ProductUserAgent) {}
+      UserAgent(ProductUserAgent),
+      FLocationId(ids.LocationId(index)) {}
 
 void TNMJob::Submit() const {
   const std::string stateFile = GetStateDir() + JobId + ".nmc";
@@ -83,18 +104,27 @@ void TNMJob::Submit() const {
       throw Exception(Format("Unable to write to %s", jobFile.c_str()));
   }
   // 1. The state file, so it exists before the job file does.
-  platform::IniFile(stateFile).WriteInteger("STATE", "State", jsQueued);
-  // 2. The location identifier.
-  const std::string locationId = NewJobId();
-  // 3. The job file, one key at a time.
-  const platform::IniFile job(jobFile);
-  job.WriteString("LOCATIONS", locationId, Url);
-  job.WriteString("SETTINGS", "LocID", locationId);
-  job.WriteString("SETTINGS", "Title", Title);
-  job.WriteString("SETTINGS", "LocalFile", LocalFile);
-  job.WriteString("SETTINGS", "LocalFolder", LocalFolder);
-  job.WriteString("SETTINGS", "Referer", Referer);
-  job.WriteString("SETTINGS", "UserAgent", UserAgent);
+  platform::ProfileText state;
+  state.Set("STATE", "State", std::to_string(jsQueued));
+  if (!platform::WriteFileAtomic(stateFile, state.Format()))
+    throw Exception(Format("Unable to write to %s", stateFile.c_str()));
+  // 2. The job file, its keys in their order, in one write.
+  platform::ProfileText job;
+  job.Set("LOCATIONS", FLocationId, Url);
+  job.Set("SETTINGS", "LocID", FLocationId);
+  job.Set("SETTINGS", "Title", Title);
+  job.Set("SETTINGS", "LocalFile", LocalFile);
+  job.Set("SETTINGS", "LocalFolder", LocalFolder);
+  job.Set("SETTINGS", "Referer", Referer);
+  job.Set("SETTINGS", "UserAgent", UserAgent);
+  if (!platform::WriteFileAtomic(jobFile, job.Format()))
+    throw Exception(Format("Unable to write to %s", jobFile.c_str()));
+}
+
+void MakeJobsDurable() {
+  const std::string folder = GetNMDir() + "Data";
+  if (!platform::SyncFileSystemOf(folder))
+    throw Exception(Format("Unable to write to %s", folder.c_str()));
 }
 
 TJobState GetJobState(const std::string& jobId) {

@@ -5,6 +5,7 @@
 // a folder looks the installation up again.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,16 +30,39 @@ std::string GetPartialDir();
 // running copies of the program.
 std::string NewJobId();
 
+// The identifiers of a batch of jobs, taken from the counter in one durable
+// advance: each job takes two, its own and its location's. Job i of n gets
+// the i-th of the first n identifiers and the location the i-th of the next
+// n, as if each job had taken its own and then each submission its location's:
+// on a fresh machine the first job is 10000001 with location 10000002.
+class TJobIds {
+ public:
+  // Fails as NewJobId does when the counter cannot be written.
+  explicit TJobIds(int jobCount);
+  std::string JobId(int index) const;
+  std::string LocationId(int index) const;
+
+ private:
+  std::uint32_t FFirst;
+  int FCount;
+};
+
 // One download. Callers set Url, LocalFolder and, for a picture, LocalFile, then
 // Submit.
 class TNMJob {
  public:
-  // Takes a new JobId and fills Title, LocalFile and UserAgent.
+  // Takes a new JobId (and its location's) and fills Title, LocalFile and
+  // UserAgent.
   explicit TNMJob(std::string_view projectName);
+  // The same, with the identifiers of job index of a batch.
+  TNMJob(std::string_view projectName, const TJobIds& ids, int index);
 
-  // Writes the state file, then the job file. Fails with "Unable to write to
+  // Writes the state file, then the job file, each whole in one atomic write
+  // (a reader sees either no file or all of it) but not yet durable: the
+  // queue's MakeDurable does that for a batch. Fails with "Unable to write to
   // %s" naming the job file, before writing anything, when a value would not
-  // read back whole (longer than 1023 bytes, a line break or a NUL byte in it).
+  // read back whole (longer than 1023 bytes, a line break or a NUL byte in it),
+  // and naming the file that could not be written otherwise.
   void Submit() const;
 
   std::string JobId;
@@ -48,7 +72,16 @@ class TNMJob {
   std::string LocalFolder;
   std::string Referer;
   std::string UserAgent;
+
+ private:
+  std::string FLocationId;
 };
+
+// Brings every job submitted so far to disk, so that a record naming them
+// (Project.dat) never outlives their files: one sync of the download
+// manager's file system. Fails with "Unable to write to %s" naming its data
+// folder.
+void MakeJobsDurable();
 
 // The job's "State" value; jsNoState when there is nothing usable to read.
 TJobState GetJobState(const std::string& jobId);

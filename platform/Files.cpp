@@ -205,6 +205,11 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, bool durab
   return true;
 }
 
+bool SyncFileSystemOf(const std::string& folder) {
+  FdGuard fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return fd.Get() >= 0 && syncfs(fd.Get()) == 0;
+}
+
 namespace {
 
 // Exchanges the names of a written temporary file and an existing file, so the

@@ -74,6 +74,11 @@ int CreateTemporaryFile(const std::string& path, std::string& temp);
 [[nodiscard]] bool WriteFileAtomic(const std::string& path, std::string_view bytes,
                                    bool durable = false);
 
+// Brings everything written on the file system that holds the folder to disk:
+// one sync for a batch of files written without one. False when the folder
+// cannot be opened or the sync fails.
+[[nodiscard]] bool SyncFileSystemOf(const std::string& folder);
+
 // Puts bytes in place of an existing file in one exchange of names and hands
 // back the bytes that file held. The file is never created: when it is gone
 // (another program deleted it) the result is false with errno ENOENT, and

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "crawl/Journal.h"
+#include "jobs/NMJobs.h"
 #include "tests/crawl/CrawlFixture.h"
 
 namespace pictaro::test {
@@ -133,6 +135,76 @@ TEST_F(Recovery, AKillBetweenSubmissionAndSaveNeitherLosesNorRepeatsAJob) {
   EXPECT_EQ(saved.Links.Count(), 4);
   EXPECT_EQ(saved.CurrImages, 2);
   EXPECT_EQ(saved.CurrPages, 1);
+}
+
+// A crawl stopped at each step of a page's batch (before each submission,
+// before its jobs are brought to disk, before Project.dat is saved, before the
+// page is deleted): the next start hands out no identifier twice, queues every
+// link once and loses none.
+TEST_F(Recovery, AStopAtAnyStepOfAPageBatchLosesNoLinkAndReusesNoIdentifier) {
+  const std::string html =
+      R"(<img src="a.jpg"><img src="b.jpg"><a href="p.html">p</a><a href="q.html">q</a>)";
+  const std::set<std::string> links = {GalleryStart, "http://host/gallery/a.jpg",
+                                       "http://host/gallery/b.jpg", "http://host/gallery/p.html",
+                                       "http://host/gallery/q.html"};
+  struct Stop {};
+  // Steps 0-3: before each submission; 4: before the durable mark; 5: after
+  // it; 6: after the save, before the page is deleted.
+  for (int stop = 0; stop <= 6; ++stop) {
+    SCOPED_TRACE("stopped at step " + std::to_string(stop));
+    const std::string folder = FTemp / ("run" + std::to_string(stop));
+    FakeJobs jobs;
+    {
+      CrawlProgram first(folder, jobs);
+      std::filesystem::create_directories(first.Settings.ProjectFolder("Gallery"));
+      SaveProject(MakeProject(), ProjectFilePath(first.Settings.ProjDir, "Gallery"));
+      first.ListProjects();
+      WriteBytes(first.Settings.TempDir + "10000001.htm", html);
+      int step = 0;
+      jobs.BeforeStep = [&](const std::string&) {
+        if (step++ == stop) throw Stop{};
+      };
+      jobs.AfterDurable = [&] {
+        if (step++ == stop) throw Stop{};
+      };
+      try {
+        first.Crawl.ProcessPages();
+      } catch (const Stop&) {
+      }
+      jobs.BeforeStep = nullptr;
+      jobs.AfterDurable = nullptr;
+      // Stopped after the save: the page is still there to be read again.
+      if (stop == 6) WriteBytes(first.Settings.TempDir + "10000001.htm", html);
+    }
+    CrawlProgram next(folder, jobs);
+    next.ListProjects();
+    next.Crawl.RecoverProjects();
+    next.Crawl.ProcessPages();
+
+    EXPECT_FALSE(platform::FileExists(next.Settings.TempDir + "10000001.htm"));
+    const TProj saved = std::move(*LoadProject(ProjectFilePath(next.Settings.ProjDir, "Gallery")));
+    std::set<std::string> queued, ids;
+    for (const TLink& link : saved.Links) {
+      EXPECT_TRUE(queued.insert(link.Url).second) << link.Url << " queued twice";
+      EXPECT_TRUE(ids.insert(link.JobId).second) << link.JobId << " names two links";
+      EXPECT_TRUE(link.JobId == "10000001" || jobs.IsWritten(link.JobId)) << link.JobId;
+    }
+    EXPECT_EQ(queued, links);
+    EXPECT_EQ(saved.CurrImages, 2);
+    EXPECT_EQ(saved.CurrPages, 2);
+    // An identifier is only ever written again for its own address, and an
+    // address never gets a second job.
+    std::map<std::string, std::string> addressOf, jobOf;
+    for (const TNMJob& job : jobs.Submitted) {
+      EXPECT_EQ(addressOf.emplace(job.JobId, job.Url).first->second, job.Url)
+          << job.JobId << " handed out twice";
+      EXPECT_EQ(jobOf.emplace(job.Url, job.JobId).first->second, job.JobId)
+          << job.Url << " fetched twice";
+    }
+    // What the counter hands out next is new.
+    const std::string fresh = NewJobId();
+    EXPECT_EQ(addressOf.count(fresh), 0u) << fresh;
+  }
 }
 
 TEST_F(Recovery, PagesOfJournaledJobsWaitForTheirJobsToBeRecorded) {

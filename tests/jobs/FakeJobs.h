@@ -15,11 +15,17 @@ namespace pictaro::test {
 class FakeJobs : public TJobQueue {
  public:
   void Submit(const TNMJob& job) override {
+    if (BeforeStep) BeforeStep("submit");
     if (FailWhen && FailWhen(job)) {
       throw Exception(Message.empty() ? "Unable to write to " + job.JobId + ".nmj" : Message);
     }
     Submitted.push_back(job);
     States[job.JobId] = 2;
+  }
+  void MakeDurable() override {
+    if (BeforeStep) BeforeStep("durable");
+    ++DurableMarks;
+    if (AfterDurable) AfterDurable();
   }
   bool IsWritten(const std::string& jobId) override { return States.count(jobId) != 0; }
   TJobState State(const std::string& jobId) override {
@@ -42,9 +48,14 @@ class FakeJobs : public TJobQueue {
   std::vector<TNMJob> Submitted;
   std::map<std::string, int> States;  // written jobs; a missing one reads 100
   std::vector<std::string> Deleted;
+  int DurableMarks = 0;  // how often the jobs so far were made durable
   std::function<bool(const TNMJob&)> FailWhen;
   // The message of a failing submission; by default it names the job file.
   std::string Message;
+  // Run before each submission and durable mark, and after a durable mark:
+  // a test throws there to stop the program at that step.
+  std::function<void(const std::string& step)> BeforeStep;
+  std::function<void()> AfterDurable;
 };
 
 }  // namespace pictaro::test
