@@ -12,12 +12,14 @@ namespace {
 constexpr int BatchMilliseconds = 30;
 // Marks larger than this are drawn stretched from a tiny one.
 constexpr int LargestMarkSide = 512;
+// Names this program's record of pictures it could not read in the cache.
+const char* const ProgramName = "pictaro";
 
 int Scaled(int value, qreal ratio) { return static_cast<int>(std::lround(value * ratio)); }
 
 }  // namespace
 
-TPictureLoader::TPictureLoader() {
+TPictureLoader::TPictureLoader() : FThumbnails(DesktopThumbnailFolder(), ProgramName) {
   FPool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
   FBatch.setSingleShot(true);
   FBatch.setInterval(BatchMilliseconds);
@@ -102,7 +104,7 @@ void TPictureLoader::StartDecode(const QString& key, const TPictureSlot& slot) {
   // waits for.
   FPool.start(
       [this, generation, key, path, size, spacing] {
-        const TDecodedPicture decoded = DecodePicture(path, size, spacing);
+        const TDecodedPicture decoded = DecodePicture(path, size, spacing, &FThumbnails);
         QMetaObject::invokeMethod(
             this, [this, generation, key, decoded] { Deliver(generation, key, decoded); },
             Qt::QueuedConnection);
@@ -113,18 +115,30 @@ void TPictureLoader::StartDecode(const QString& key, const TPictureSlot& slot) {
 void TPictureLoader::Deliver(int generation, const QString& key, const TDecodedPicture& decoded) {
   if (generation != FGeneration) return;
   FPending.erase(key);
+  Count(decoded.Source);
   const auto pictureSlots = FSlotsOfKey.find(key);
-  if (pictureSlots == FSlotsOfKey.end()) return;
-  const TPictureSlot& slot = FSlots[pictureSlots->second.front()];
-  if (decoded.Picture.isNull()) {
-    FFailed[slot.Path] = decoded.Stamp;
-    Announce(key, Broken(slot));
-    return;
+  if (pictureSlots != FSlotsOfKey.end()) {
+    const TPictureSlot& slot = FSlots[pictureSlots->second.front()];
+    if (decoded.Picture.isNull()) {
+      FFailed[slot.Path] = decoded.Stamp;
+      Announce(key, Broken(slot));
+    } else {
+      const QPixmap picture = QPixmap::fromImage(decoded.Picture);
+      FDecoded[key] = {picture, decoded.Stamp, decoded.Animated};
+      Announce(key, picture);
+      if (decoded.Animated) StartMovie(key, slot);
+    }
   }
-  const QPixmap picture = QPixmap::fromImage(decoded.Picture);
-  FDecoded[key] = {picture, decoded.Stamp, decoded.Animated};
-  Announce(key, picture);
-  if (decoded.Animated) StartMovie(key, slot);
+  // The last picture waited for is shown at once.
+  if (FPending.empty() && FBatch.isActive()) {
+    FBatch.stop();
+    Flush();
+  }
+}
+
+void TPictureLoader::Count(TPictureSource source) {
+  if (source == TPictureSource::psFile) ++FFilesDecoded;
+  if (source == TPictureSource::psThumbnailCache) ++FThumbnailsReused;
 }
 
 void TPictureLoader::StartMovie(const QString& key, const TPictureSlot& slot) {

@@ -5,7 +5,8 @@
 // pictures come back on the main thread in batches. A picture is kept until
 // the page changes; a reload of the same page keeps those whose file is
 // unchanged. A file that failed is not decoded again until it changes. An
-// animated picture runs frame by frame.
+// animated picture runs frame by frame. Thumbnails come from, and go to, the
+// desktop's thumbnail cache.
 #pragma once
 
 #include <QMovie>
@@ -23,6 +24,7 @@
 
 #include "platform/gui/ImageSpacing.h"
 #include "platform/gui/PictureDecode.h"
+#include "platform/gui/ThumbnailCache.h"
 
 namespace pictaro::gui {
 
@@ -37,6 +39,7 @@ class TPictureLoader : public QObject {
  public:
   using TReady = std::vector<std::pair<int, QPixmap>>;  // slot, its picture now
 
+  // Thumbnails are kept in the desktop's thumbnail cache, as this program's.
   TPictureLoader();
   ~TPictureLoader() override;  // waits for the decode under way, if any
   TPictureLoader(const TPictureLoader&) = delete;
@@ -57,6 +60,9 @@ class TPictureLoader : public QObject {
 
   // Decodes started since the loader was made.
   int DecodeRequests() const { return FDecodeRequests; }
+  // Of those, the picture files read, and the thumbnails the cache had.
+  int FilesDecoded() const { return FFilesDecoded; }
+  int ThumbnailsReused() const { return FThumbnailsReused; }
   // Decodes asked for whose picture has not arrived.
   int Pending() const { return static_cast<int>(FPending.size()); }
   // True when no decode is outstanding and every result has been handed on.
@@ -82,6 +88,7 @@ class TPictureLoader : public QObject {
   void MovieFrame(const QString& key);
   void Announce(const QString& key, const QPixmap& picture);
   void Flush();
+  void Count(TPictureSource source);
   QPixmap Placeholder(const TPictureSlot& slot);
   QPixmap Broken(const TPictureSlot& slot);
 
@@ -95,10 +102,13 @@ class TPictureLoader : public QObject {
   std::map<QString, QPixmap> FMarks;  // placeholders and broken marks by kind and box
   TReady FReady;
   QTimer FBatch;
+  const TThumbnailCache FThumbnails;
   QThreadPool FPool;
   int FGeneration = 0;
   int FPriority = 0;
   int FDecodeRequests = 0;
+  int FFilesDecoded = 0;
+  int FThumbnailsReused = 0;
 };
 
 }  // namespace pictaro::gui

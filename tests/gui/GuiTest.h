@@ -1,6 +1,7 @@
 // What the window tests share: one application object for the whole test
-// program (offscreen unless the test command chose a platform), waiting on the
-// event loop for a condition, and small generated pictures.
+// program (offscreen unless the test command chose a platform, thumbnails kept
+// in a folder of its own), waiting on the event loop for a condition, and
+// small generated pictures.
 #pragma once
 
 #include <QApplication>
@@ -14,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/TempDir.h"
+
 namespace pictaro::test {
 
 inline QApplication& GuiApplication() {
@@ -21,6 +24,10 @@ inline QApplication& GuiApplication() {
   static char name[] = "gui_tests";
   static char* argv[] = {name, nullptr};
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Never the user's thumbnail cache.
+  static const TempDir cache;
+  static const bool cacheSet = setenv("XDG_CACHE_HOME", cache.Path().c_str(), 1) == 0;
+  (void)cacheSet;
   // Never destroyed: at exit, the devices Qt made for the test clicks are
   // already gone.
   static auto* app = new QApplication(argc, argv);

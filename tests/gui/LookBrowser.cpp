@@ -77,8 +77,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: look_browser OUT\n");
     return 2;
   }
-  QApplication app(argc, argv);
   const std::string out = argv[1];
+  // Thumbnails are kept beside the screenshots, not in the user's cache.
+  setenv("XDG_CACHE_HOME", (out + "/cache").c_str(), 1);
+  QApplication app(argc, argv);
   const std::string pictures = out + "/My pictures/";
   std::filesystem::create_directories(pictures);
   for (int i = 0; i < 24; ++i) {
