@@ -1,5 +1,6 @@
 #include "platform/gui/PictureLoader.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,9 @@ TPictureLoader::TPictureLoader() : FThumbnails(DesktopThumbnailFolder(), Program
   FBatch.setSingleShot(true);
   FBatch.setInterval(BatchMilliseconds);
   FBatch.callOnTimeout(this, [this] { Flush(); });
+  // The picture formats are loaded on first use, which takes a while: a
+  // thread of the pool does it now, while the first page is still being read.
+  FPool.start([] { QImageReader::supportedImageFormats(); });
 }
 
 TPictureLoader::~TPictureLoader() {
