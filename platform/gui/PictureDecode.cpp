@@ -1,7 +1,5 @@
 #include "platform/gui/PictureDecode.h"
 
-#include <sys/stat.h>
-
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
@@ -43,14 +41,6 @@ QImage Boxed(QImage picture, QSize size, TImageSpacing spacing) {
 }
 
 }  // namespace
-
-TFileStamp FileStamp(const QString& path) {
-  struct stat status {};
-  if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
-    return {};
-  return {static_cast<std::int64_t>(status.st_size),
-          static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
-}
 
 QSize PictureSize(const QString& path) {
   QImageReader reader(path);
@@ -103,11 +93,9 @@ TDecodedPicture DecodePicture(const QString& path, QSize size, TImageSpacing spa
   // What was read stands for the version stamped only when the file did not
   // change meanwhile.
   const bool unchanged = cacheCovers && FileStamp(path) == result.Stamp;
-  if (picture.isNull()) {
-    if (unchanged) cache->StoreFailure(file, result.Stamp);
-    return result;
-  }
-  if (thumbnailed && unchanged) cache->Store(file, result.Stamp, thumbnailSize, picture, upright);
+  if (unchanged && (thumbnailed || picture.isNull()))
+    result.ToKeep = TThumbnailToKeep{file, result.Stamp, thumbnailSize, picture, upright};
+  if (picture.isNull()) return result;
   result.Picture = Boxed(picture, size, spacing);
   return result;
 }

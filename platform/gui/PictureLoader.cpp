@@ -4,6 +4,9 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <utility>
 
 namespace pictaro::gui {
 
@@ -15,6 +18,8 @@ constexpr int BatchMilliseconds = 30;
 constexpr int LargestMarkSide = 512;
 // Names this program's record of pictures it could not read in the cache.
 const char* const ProgramName = "pictaro";
+// Thumbnails are written after every decode asked for (which count up from 1).
+constexpr int KeepPriority = std::numeric_limits<int>::min();
 
 int Scaled(int value, qreal ratio) { return static_cast<int>(std::lround(value * ratio)); }
 
@@ -33,6 +38,7 @@ TPictureLoader::TPictureLoader() : FThumbnails(DesktopThumbnailFolder(), Program
 TPictureLoader::~TPictureLoader() {
   FPool.clear();
   FPool.waitForDone();
+  for (const TThumbnailToKeep& entry : FToKeep) FThumbnails.Keep(entry);
 }
 
 void TPictureLoader::SetSlots(std::vector<TPictureSlot> pictureSlots, bool samePage,
@@ -46,6 +52,7 @@ void TPictureLoader::SetSlots(std::vector<TPictureSlot> pictureSlots, bool sameP
   if (!samePage) {
     // Nothing of the previous page is wanted any more.
     FPool.clear();
+    KeepLater();
     FPending.clear();
     FDecoded.clear();
     FFailed.clear();
@@ -108,7 +115,8 @@ void TPictureLoader::StartDecode(const QString& key, const TPictureSlot& slot) {
   // waits for.
   FPool.start(
       [this, generation, key, path, size, spacing] {
-        const TDecodedPicture decoded = DecodePicture(path, size, spacing, &FThumbnails);
+        TDecodedPicture decoded = DecodePicture(path, size, spacing, &FThumbnails);
+        if (decoded.ToKeep) Keep(*std::exchange(decoded.ToKeep, std::nullopt));
         QMetaObject::invokeMethod(
             this, [this, generation, key, decoded] { Deliver(generation, key, decoded); },
             Qt::QueuedConnection);
@@ -138,6 +146,37 @@ void TPictureLoader::Deliver(int generation, const QString& key, const TDecodedP
     FBatch.stop();
     Flush();
   }
+}
+
+// Writing a thumbnail waits until no picture waits to be decoded: the pool
+// takes the writes last.
+void TPictureLoader::Keep(TThumbnailToKeep entry) {
+  {
+    const std::lock_guard lock(FToKeepLock);
+    FToKeep.push_back(std::move(entry));
+  }
+  FPool.start([this] { KeepOne(); }, KeepPriority);
+}
+
+void TPictureLoader::KeepOne() {
+  std::optional<TThumbnailToKeep> entry;
+  {
+    const std::lock_guard lock(FToKeepLock);
+    if (FToKeep.empty()) return;
+    entry = std::move(FToKeep.front());
+    FToKeep.pop_front();
+  }
+  FThumbnails.Keep(*entry);
+}
+
+// The pool was cleared: a write for each thumbnail still waiting.
+void TPictureLoader::KeepLater() {
+  std::size_t waiting = 0;
+  {
+    const std::lock_guard lock(FToKeepLock);
+    waiting = FToKeep.size();
+  }
+  for (std::size_t i = 0; i < waiting; ++i) FPool.start([this] { KeepOne(); }, KeepPriority);
 }
 
 void TPictureLoader::Count(TPictureSource source) {

@@ -6,7 +6,8 @@
 // the page changes; a reload of the same page keeps those whose file is
 // unchanged. A file that failed is not decoded again until it changes. An
 // animated picture runs frame by frame. Thumbnails come from, and go to, the
-// desktop's thumbnail cache.
+// desktop's thumbnail cache; they are written when no picture waits to be
+// decoded, and at the latest when the loader goes.
 #pragma once
 
 #include <QMovie>
@@ -14,9 +15,11 @@
 #include <QPixmap>
 #include <QThreadPool>
 #include <QTimer>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -41,7 +44,9 @@ class TPictureLoader : public QObject {
 
   // Thumbnails are kept in the desktop's thumbnail cache, as this program's.
   TPictureLoader();
-  ~TPictureLoader() override;  // waits for the decode under way, if any
+  // Waits for the decode under way, if any, and writes the thumbnails not
+  // written yet.
+  ~TPictureLoader() override;
   TPictureLoader(const TPictureLoader&) = delete;
   TPictureLoader& operator=(const TPictureLoader&) = delete;
 
@@ -89,6 +94,9 @@ class TPictureLoader : public QObject {
   void Announce(const QString& key, const QPixmap& picture);
   void Flush();
   void Count(TPictureSource source);
+  void Keep(TThumbnailToKeep entry);
+  void KeepOne();
+  void KeepLater();
   QPixmap Placeholder(const TPictureSlot& slot);
   QPixmap Broken(const TPictureSlot& slot);
 
@@ -103,6 +111,8 @@ class TPictureLoader : public QObject {
   TReady FReady;
   QTimer FBatch;
   const TThumbnailCache FThumbnails;
+  std::mutex FToKeepLock;
+  std::deque<TThumbnailToKeep> FToKeep;  // thumbnails and failures not written yet
   QThreadPool FPool;
   int FGeneration = 0;
   int FPriority = 0;

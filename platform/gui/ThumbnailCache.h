@@ -20,7 +20,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/gui/PictureDecode.h"
+#include "platform/gui/FileStamp.h"
 
 namespace pictaro::gui {
 
@@ -49,6 +49,16 @@ std::string ThumbnailFileName(const std::string& uri);
 // unset or not an absolute path.
 std::string DesktopThumbnailFolder();
 
+// What the cache is to keep for one version of a picture: its thumbnail, or
+// the record that it cannot be read.
+struct TThumbnailToKeep {
+  std::string Path;
+  TFileStamp Stamp;
+  TThumbnailSize Size = TThumbnailSize::tsNormal;
+  QImage Thumbnail;  // null: the picture cannot be read
+  QSize PictureSize;
+};
+
 class TThumbnailCache {
  public:
   // folder: the cache (DesktopThumbnailFolder()); program: the name of the
@@ -69,6 +79,9 @@ class TThumbnailCache {
   bool HasFailed(const std::string& path, const TFileStamp& stamp) const;
   // Records that the picture at path, in version stamp, could not be read.
   bool StoreFailure(const std::string& path, const TFileStamp& stamp) const;
+
+  // Stores the thumbnail, or records the failure, that entry holds.
+  bool Keep(const TThumbnailToKeep& entry) const;
 
  private:
   std::string FFolder;

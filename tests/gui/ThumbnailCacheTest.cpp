@@ -1,8 +1,8 @@
 // The desktop's thumbnail cache: names, text chunks, when a thumbnail stands
 // for its picture, failures, and a cache folder that cannot be trusted or
 // written. No window: pictures go through DecodePicture as the browser
-// control's threads call it. Every test points XDG_CACHE_HOME at a folder of
-// its own.
+// control's threads call it, and what it hands back is kept at once. Every test points
+// XDG_CACHE_HOME at a folder of its own.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +27,12 @@ namespace fs = std::filesystem;
 using test::WritePicture;
 
 const QSize Box(64, 64);
+
+TDecodedPicture DecodeAndKeep(const std::string& path, QSize size, const TThumbnailCache& cache) {
+  TDecodedPicture decoded = DecodePicture(QString::fromStdString(path), size, {}, &cache);
+  if (decoded.ToKeep) cache.Keep(*decoded.ToKeep);
+  return decoded;
+}
 
 struct UriCase {
   const char* Path;
@@ -96,9 +102,7 @@ class ThumbnailCacheTest : public ::testing::Test {
     return path;
   }
 
-  TDecodedPicture Decode(const std::string& path) {
-    return DecodePicture(QString::fromStdString(path), Box, {}, &FCache);
-  }
+  TDecodedPicture Decode(const std::string& path) { return DecodeAndKeep(path, Box, FCache); }
 
   std::string EntryPath(const std::string& folder, const std::string& picture) const {
     return FCacheHome + "/thumbnails/" + folder + "/" + ThumbnailFileName(FileUri(picture));
@@ -168,14 +172,13 @@ TEST_F(ThumbnailCacheTest, DecodedPictureLeavesItsThumbnailNamedAndLabelled) {
 
 TEST_F(ThumbnailCacheTest, BoxesLargerThanANormalThumbnailUseLargerSizes) {
   const std::string picture = Picture("wide.jpg", Qt::green, 1600, 1200);
-  DecodePicture(QString::fromStdString(picture), {200, 150}, {}, &FCache);
+  DecodeAndKeep(picture, {200, 150}, FCache);
   EXPECT_EQ(ReadEntry(EntryPath("large", picture)).size(), QSize(256, 192));
-  DecodePicture(QString::fromStdString(picture), {1000, 700}, {}, &FCache);
+  DecodeAndKeep(picture, {1000, 700}, FCache);
   EXPECT_EQ(ReadEntry(EntryPath("xx-large", picture)).size(), QSize(1024, 768));
   // Larger than the largest thumbnail, or no larger than its thumbnail would
   // be: no thumbnail.
-  EXPECT_EQ(DecodePicture(QString::fromStdString(picture), {1600, 1200}, {}, &FCache).Source,
-            TPictureSource::psFile);
+  EXPECT_EQ(DecodeAndKeep(picture, {1600, 1200}, FCache).Source, TPictureSource::psFile);
   const std::string small = Picture("small.jpg", Qt::green, 120, 90);
   Decode(small);
   EXPECT_FALSE(fs::exists(EntryPath("normal", small)));
@@ -299,8 +302,7 @@ TEST_F(ThumbnailCacheTest, LinksPlantedInTheCacheAreNeitherFollowedNorWrittenThr
   const std::string elsewhere = FDir / "elsewhere";
   {
     const TThumbnailCache other(elsewhere, "pictaro");
-    ASSERT_EQ(DecodePicture(QString::fromStdString(picture), Box, {}, &other).Source,
-              TPictureSource::psFile);
+    ASSERT_EQ(DecodeAndKeep(picture, Box, other).Source, TPictureSource::psFile);
   }
   const std::string planted = elsewhere + "/normal/" + ThumbnailFileName(FileUri(picture));
   QImage red = ReadEntry(planted);

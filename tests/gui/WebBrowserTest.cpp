@@ -40,6 +40,11 @@ class WebBrowserTest : public ::testing::Test {
     test::GuiApplication();
     std::filesystem::create_directory(FPictures);
     setenv("XDG_CACHE_HOME", FCacheHome.c_str(), 1);
+    MakeBrowser();
+  }
+
+  // A new control in a new window, in place of the one there was.
+  void MakeBrowser() {
     FHost = std::make_unique<QWidget>();
     FHost->resize(400, 300);
     FBrowser = CreateWebBrowser(FHost.get());
@@ -319,20 +324,16 @@ TEST_F(WebBrowserTest, ThumbnailsAreKeptForTheNextTimeThePageIsShown) {
   EXPECT_EQ(Loader().FilesDecoded(), 4);
   EXPECT_EQ(Loader().ThumbnailsReused(), 0);
 
-  // The project opened again, in another control: every thumbnail comes from
-  // the cache, and the broken picture is not read again.
-  QWidget host;
-  host.resize(400, 300);
-  auto& again = dynamic_cast<TTextWebBrowser&>(*CreateWebBrowser(&host));
-  host.show();
-  again.Navigate(index);
-  again.View()->viewport()->grab();
-  TPictureLoader& loader = again.View()->Loader();
-  ASSERT_TRUE(WaitUntil([&loader] { return loader.Settled(); }));
-  EXPECT_EQ(loader.DecodeRequests(), 4);
-  EXPECT_EQ(loader.FilesDecoded(), 0);
-  EXPECT_EQ(loader.ThumbnailsReused(), 3);
-  const QImage screen = again.View()->viewport()->grab().toImage();
+  // The project opened again, in another control (the first one gone, which
+  // writes what it has not written yet): every thumbnail comes from the cache,
+  // and the broken picture is not read again.
+  MakeBrowser();
+  FBrowser->Navigate(index);
+  ShowAll();
+  EXPECT_EQ(Loader().DecodeRequests(), 4);
+  EXPECT_EQ(Loader().FilesDecoded(), 0);
+  EXPECT_EQ(Loader().ThumbnailsReused(), 3);
+  const QImage screen = View().viewport()->grab().toImage();
   for (const PagePicture& picture : Pictures()) {
     const QString name = QFileInfo(picture.Format.anchorHref()).fileName();
     if (!name.startsWith(QLatin1Char('p'))) continue;
