@@ -57,8 +57,7 @@ const char* FolderOf(TThumbnailSize size) {
 
 bool IsUriByte(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         std::string_view("-._~!$&'()*+,;=:@/").find(static_cast<char>(c)) !=
-             std::string_view::npos;
+         std::string_view("-._~!$&'()*+,=:@/").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 // Modification time in whole seconds, as stat gives it.

@@ -37,8 +37,8 @@ std::optional<TThumbnailSize> ThumbnailSizeFor(QSize box);
 QSize ThumbnailDimensions(QSize picture, TThumbnailSize size);
 
 // The file:// URI of a local path: made absolute, "." and ".." and doubled
-// separators taken out, every byte but letters, digits and -._~!$&'()*+,;=:@/
-// percent-encoded.
+// separators taken out, every byte but letters, digits and -._~!$&'()*+,=:@/
+// percent-encoded, as the desktop's file managers write it.
 std::string FileUri(const std::string& path);
 
 // The file name of the thumbnail of uri: the MD5 of the URI in lower-case

@@ -47,7 +47,8 @@ TEST(ThumbnailNameTest, UriOfAPathIsCanonicalAndEscaped) {
       {"/p//q.jpg", "file:///p/q.jpg"},
       {"/p/\xC3\xA9t\xC3\xA9.jpg", "file:///p/%C3%A9t%C3%A9.jpg"},
       {"/p/[1]?x\"<y>\\z^`{|}.gif", "file:///p/%5B1%5D%3Fx%22%3Cy%3E%5Cz%5E%60%7B%7C%7D.gif"},
-      {"/p/-._~!$&'()*+,;=:@.png", "file:///p/-._~!$&'()*+,;=:@.png"},
+      {"/p/-._~!$&'()*+,=:@.png", "file:///p/-._~!$&'()*+,=:@.png"},
+      {"/p/a;b.png", "file:///p/a%3Bb.png"},
       {"/p/\x01\x7F\xFF.jpg", "file:///p/%01%7F%FF.jpg"},
   };
   for (const UriCase& c : cases) EXPECT_EQ(FileUri(c.Path), c.Uri) << c.Path;
