@@ -13,7 +13,7 @@
 // when that differs from this one's, give it with --before-cache DIR (its
 // PICTARO_BENCH_CACHE) and the earlier build runs in a mount namespace of its
 // own (unshare) in which that folder shows this run's page.
-//   bench_browser [--before PATH [--before-cache DIR]] [--no-plain]
+//   bench_browser [--before PATH [--before-cache DIR]] [--rounds N] [--no-plain]
 // Then a plain text browser given the same page (which decodes every picture
 // whole, on the main thread; skipped with --no-plain or without the memory),
 // and the start-up of the control itself beside that of a plain text browser.
@@ -54,7 +54,7 @@ constexpr int DistinctPictures = 6;
 constexpr int PictureWidth = 4000;
 constexpr int PictureHeight = 3000;
 constexpr int ThumbSize = 64;
-constexpr int Rounds = 3;
+constexpr int DefaultRounds = 3;
 
 fs::path BenchCache() {
   const char* folder = std::getenv("PICTARO_BENCH_CACHE");
@@ -330,11 +330,11 @@ void PrintFigures(const char* what, const Figures& figures) {
 // The control in a pane, cold and warm, beside the earlier build; best of the
 // rounds, which alternate the three.
 Figures Control(const char* what, int width, int height, const std::optional<Before>& before,
-                bool goals) {
+                int rounds, bool goals) {
   Figures cold;
   Figures warm;
   Figures earlier;
-  for (int round = 0; round < Rounds; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     if (before) earlier.Keep(RunChild(BeforeBuild(*before, width, height)));
     ClearThumbnails();
     cold.Keep(RunChild(ThisBuild("control", width, height)));
@@ -425,17 +425,21 @@ int main(int argc, char** argv) {
   std::string beforeProgram;
   std::string beforeCache;
   bool plain = true;
+  int rounds = DefaultRounds;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "--before" && i + 1 < argc) {
       beforeProgram = argv[++i];
     } else if (option == "--before-cache" && i + 1 < argc) {
       beforeCache = argv[++i];
+    } else if (option == "--rounds" && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
     } else if (option == "--no-plain") {
       plain = false;
     } else {
       std::fprintf(stderr,
-                   "usage: bench_browser [--before PATH [--before-cache DIR]] [--no-plain]\n");
+                   "usage: bench_browser [--before PATH [--before-cache DIR]] [--rounds N] "
+                   "[--no-plain]\n");
       return 2;
     }
   }
@@ -445,12 +449,12 @@ int main(int argc, char** argv) {
   const std::optional<Before> before =
       beforeProgram.empty() ? std::nullopt : PrepareBefore(beforeProgram, beforeCache);
   std::printf("%d pictures of %d x %d (JPEG), thumbnails of %d, best of %d rounds\n", PictureCount,
-              PictureWidth, PictureHeight, ThumbSize, Rounds);
+              PictureWidth, PictureHeight, ThumbSize, rounds);
   // The index pane as the main window has it (thumbnail size + 28 wide), then
   // a wide pane with many more thumbnails on its first screen.
-  const Figures narrow =
-      Control("the index pane as the main window has it", ThumbSize + 28, 720, before, true);
-  Control("a wide pane", 400, 600, before, false);
+  const Figures narrow = Control("the index pane as the main window has it", ThumbSize + 28, 720,
+                                 before, rounds, true);
+  Control("a wide pane", 400, 600, before, rounds, false);
   if (plain) ComparePlain(narrow, ThumbSize + 28, 720);
   const double control = StartupMs(true);
   const double plainMs = StartupMs(false);
