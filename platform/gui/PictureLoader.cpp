@@ -30,8 +30,13 @@ TPictureLoader::TPictureLoader() : FThumbnails(DesktopThumbnailFolder(), Program
   FBatch.setSingleShot(true);
   FBatch.setInterval(BatchMilliseconds);
   FBatch.callOnTimeout(this, [this] { Flush(); });
-  // The picture formats are loaded on first use, which takes a while: a
-  // thread of the pool does it now, while the first page is still being read.
+}
+
+// The picture formats are loaded on first use, which takes a while: a thread
+// of the pool does it while the first page is still being read.
+void TPictureLoader::ExpectPictures() {
+  if (FFormatsLoading) return;
+  FFormatsLoading = true;
   FPool.start([] { QImageReader::supportedImageFormats(); });
 }
 

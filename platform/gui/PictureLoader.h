@@ -55,6 +55,10 @@ class TPictureLoader : public QObject {
   // is that of the screen the page is shown on.
   void SetSlots(std::vector<TPictureSlot> pictureSlots, bool samePage, qreal devicePixelRatio);
 
+  // A page that may hold pictures is about to be read: the loader gets ready
+  // for them meanwhile.
+  void ExpectPictures();
+
   // What slot shows now; starts its decode when it has none yet.
   QPixmap Picture(int slot);
   // What a picture that is not a local file shows: it is never fetched.
@@ -114,6 +118,7 @@ class TPictureLoader : public QObject {
   std::mutex FToKeepLock;
   std::deque<TThumbnailToKeep> FToKeep;  // thumbnails and failures not written yet
   QThreadPool FPool;
+  bool FFormatsLoading = false;
   int FGeneration = 0;
   int FPriority = 0;
   int FDecodeRequests = 0;
