@@ -64,6 +64,10 @@ void TPictureLoader::SetSlots(std::vector<TPictureSlot> pictureSlots, bool sameP
     FMovies.clear();
     FMarks.clear();
     ++FGeneration;
+    // A new page is shown from its top, where its first pictures are: one
+    // decode for each thread starts now, while the page is laid out.
+    const int first = std::min(static_cast<int>(FSlots.size()), FPool.maxThreadCount());
+    for (int slot = 0; slot < first; ++slot) Picture(slot);
     return;
   }
   // The same page again: what it no longer shows goes, decodes under way stay.

@@ -52,7 +52,8 @@ class TPictureLoader : public QObject {
 
   // The slots of a new page (samePage: the current page read again, which
   // keeps its unchanged pictures and running animations). devicePixelRatio
-  // is that of the screen the page is shown on.
+  // is that of the screen the page is shown on. The first pictures of a new
+  // page start decoding at once.
   void SetSlots(std::vector<TPictureSlot> pictureSlots, bool samePage, qreal devicePixelRatio);
 
   // A page that may hold pictures is about to be read: the loader gets ready
