@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QThread>
 #include <QToolTip>
 #include <filesystem>
 #include <memory>
@@ -346,6 +347,23 @@ TEST_F(WebBrowserTest, ThumbnailsAreKeptForTheNextTimeThePageIsShown) {
         << name.toStdString();
     EXPECT_EQ(screen.pixelColor(box.left() + 1, box.center().y()), QColor(Qt::white));
   }
+}
+
+TEST_F(WebBrowserTest, FirstPicturesOfANewPageStartBeforeItIsPainted) {
+  for (int i = 0; i < 40; ++i)
+    WritePicture(FPictures + "/p" + std::to_string(i) + ".png", 16, 16, Qt::green);
+  const std::string index = WriteIndex();
+  FBrowser->Navigate(index);
+  const int threads = std::min(40, QThread::idealThreadCount());
+  EXPECT_EQ(Loader().DecodeRequests(), threads);
+  ShowAll();
+  const int shown = Loader().DecodeRequests();
+  EXPECT_GT(shown, threads);
+  EXPECT_LT(shown, 40);
+
+  // The same page read again asks for nothing before it is painted.
+  FBrowser->Refresh();
+  EXPECT_EQ(Loader().DecodeRequests(), shown);
 }
 
 TEST_F(WebBrowserTest, ThumbnailsKeepTheSpaceHspaceAndVspaceAskFor) {
