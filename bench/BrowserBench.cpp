@@ -19,7 +19,7 @@
 // and the start-up of the control itself beside that of a plain text browser.
 // The pictures are made once into PICTARO_BENCH_CACHE (a folder under the
 // build tree; the variable of that name overrides it).
-#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -141,14 +141,11 @@ long PeakRssKb() {
   return 0;
 }
 
-// CPU time of the whole process, all threads, in milliseconds.
-long long CpuMs() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto ms = [](const timeval& time) {
-    return static_cast<long long>(time.tv_sec) * 1000 + time.tv_usec / 1000;
-  };
-  return ms(usage.ru_utime) + ms(usage.ru_stime);
+// CPU time of the whole process so far, all threads, in milliseconds.
+double CpuMs() {
+  timespec time{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+  return static_cast<double>(time.tv_sec) * 1000 + static_cast<double>(time.tv_nsec) / 1e6;
 }
 
 // Counts the paints of a widget.
@@ -170,7 +167,10 @@ void WaitFor(Done done) {
 }
 
 // One contender in this process: prints "figures MS CPU_MS KB DECODES FILES
-// THUMBNAILS" (decodes asked for, picture files read, thumbnails reused).
+// THUMBNAILS WINDOW_CPU_MS" (the process's CPU time, decodes asked for,
+// picture files read, thumbnails reused, and the CPU time all threads spent
+// from Navigate to the first screen, which on a machine shared with other
+// work tells more than the time).
 int RunContender(const std::string& contender, int width, int height) {
   int argc = 1;
   char name[] = "bench_browser";
@@ -180,6 +180,7 @@ int RunContender(const std::string& contender, int width, int height) {
   host.resize(width, height);
   PaintCounter counter;
   QElapsedTimer clock;
+  double cpuAtStart = 0;
   int decodes = 0;
   int files = 0;
   int thumbnails = 0;
@@ -189,6 +190,7 @@ int RunContender(const std::string& contender, int width, int height) {
     browser->View()->viewport()->installEventFilter(&counter);
     host.show();
     clock.start();
+    cpuAtStart = CpuMs();
     browser->Navigate(IndexFile.string());
     WaitFor([&] { return counter.Paints > 0; });
     auto& loader = browser->View()->Loader();
@@ -203,18 +205,22 @@ int RunContender(const std::string& contender, int width, int height) {
     plain->viewport()->installEventFilter(&counter);
     host.show();
     clock.start();
+    cpuAtStart = CpuMs();
     plain->setSource(QUrl::fromLocalFile(QString::fromStdString(IndexFile.string())));
     WaitFor([&] { return counter.Paints > 0; });
     plain->viewport()->repaint();
   }
-  std::printf("figures %lld %lld %ld %d %d %d\n", static_cast<long long>(clock.elapsed()), CpuMs(),
-              PeakRssKb(), decodes, files, thumbnails);
+  const double cpuAtEnd = CpuMs();
+  std::printf("figures %lld %lld %ld %d %d %d %lld\n", static_cast<long long>(clock.elapsed()),
+              std::llround(cpuAtEnd), PeakRssKb(), decodes, files, thumbnails,
+              std::llround(cpuAtEnd - cpuAtStart));
   return 0;
 }
 
 struct Figures {
   double Seconds = 1e9;
   double CpuSeconds = 1e9;
+  double WindowCpuSeconds = -1;  // -1: a build that does not tell
   double PeakMb = 1e9;
   int Decodes = 0;
   int Files = -1;  // -1: a build that does not tell
@@ -226,6 +232,8 @@ struct Figures {
     if (!run.Ran) return;
     Seconds = std::min(Seconds, run.Seconds);
     CpuSeconds = std::min(CpuSeconds, run.CpuSeconds);
+    WindowCpuSeconds = WindowCpuSeconds < 0 ? run.WindowCpuSeconds
+                                            : std::min(WindowCpuSeconds, run.WindowCpuSeconds);
     PeakMb = std::min(PeakMb, run.PeakMb);
     Decodes = run.Decodes;
     Files = run.Files;
@@ -257,12 +265,15 @@ Figures RunChild(const Command& command) {
   long long ms = 0;
   long long cpuMs = 0;
   long kb = 0;
+  long long windowCpuMs = -1000;
   const QByteArray output = child.readAllStandardOutput();
-  const int fields = std::sscanf(output.constData(), "figures %lld %lld %ld %d %d %d", &ms, &cpuMs,
-                                 &kb, &figures.Decodes, &figures.Files, &figures.Thumbnails);
+  const int fields =
+      std::sscanf(output.constData(), "figures %lld %lld %ld %d %d %d %lld", &ms, &cpuMs, &kb,
+                  &figures.Decodes, &figures.Files, &figures.Thumbnails, &windowCpuMs);
   if (fields >= 4) {
     figures.Seconds = static_cast<double>(ms) / 1000;
     figures.CpuSeconds = static_cast<double>(cpuMs) / 1000;
+    figures.WindowCpuSeconds = static_cast<double>(windowCpuMs) / 1000;
     figures.PeakMb = static_cast<double>(kb) / 1024;
     figures.Ran = true;
   } else {
@@ -319,8 +330,11 @@ Command BeforeBuild(const Before& before, int width, int height) {
 void ClearThumbnails() { fs::remove_all(XdgCacheDir / "thumbnails"); }
 
 void PrintFigures(const char* what, const Figures& figures) {
-  std::printf("  %-30s first screen %.3f s (%.2f s of CPU), peak RSS %.0f MB, %d decodes", what,
-              figures.Seconds, figures.CpuSeconds, figures.PeakMb, figures.Decodes);
+  std::printf("  %-30s first screen %.3f s", what, figures.Seconds);
+  if (figures.WindowCpuSeconds >= 0)
+    std::printf(" (%.3f s of CPU in it)", figures.WindowCpuSeconds);
+  std::printf(", process %.2f s of CPU, peak RSS %.0f MB, %d decodes", figures.CpuSeconds,
+              figures.PeakMb, figures.Decodes);
   if (figures.Files >= 0)
     std::printf(" (%d picture files read, %d thumbnails from the cache)", figures.Files,
                 figures.Thumbnails);
@@ -350,6 +364,10 @@ Figures Control(const char* what, int width, int height, const std::optional<Bef
         "warm %.2fx of before\n",
         earlier.Seconds / cold.Seconds, earlier.Seconds / warm.Seconds,
         cold.PeakMb / earlier.PeakMb, warm.PeakMb / earlier.PeakMb);
+    if (earlier.WindowCpuSeconds > 0)
+      std::printf("  CPU in the first screen: cold %.2fx, warm %.2fx of before\n",
+                  cold.WindowCpuSeconds / earlier.WindowCpuSeconds,
+                  warm.WindowCpuSeconds / earlier.WindowCpuSeconds);
   }
   if (goals)
     std::printf(
