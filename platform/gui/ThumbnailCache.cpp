@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <algorithm>
@@ -141,6 +142,24 @@ bool WriteEntry(int folderFd, const std::string& name, const QImage& entry) {
   return false;
 }
 
+// Opens folder/names..., never through a symbolic link; with create, makes
+// what is missing, readable by the user only. -1 when it cannot.
+int OpenCacheFolder(const std::string& folder, std::initializer_list<const char*> names,
+                    bool create) {
+  constexpr int Flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  int fd = open(folder.c_str(), Flags);
+  if (fd < 0 && errno == ENOENT && create &&
+      platform::MakePrivateFolder(platform::ExtractFilePath(folder)) &&
+      (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST))
+    fd = open(folder.c_str(), Flags);
+  for (const char* name : names) {
+    if (fd < 0) return -1;
+    const FdGuard parent(fd);
+    fd = platform::OpenFolderAt(parent.Get(), name, create);
+  }
+  return fd;
+}
+
 }  // namespace
 
 std::optional<TThumbnailSize> ThumbnailSizeFor(QSize box) {
@@ -195,28 +214,6 @@ std::string DesktopThumbnailFolder() {
 
 TThumbnailCache::TThumbnailCache(std::string folder, std::string program)
     : FFolder(platform::ExcludeTrailingDelimiter(folder)), FProgram(std::move(program)) {}
-
-namespace {
-
-// Opens folder/names..., never through a symbolic link; with create, makes
-// what is missing, readable by the user only. -1 when it cannot.
-int OpenCacheFolder(const std::string& folder, std::initializer_list<const char*> names,
-                    bool create) {
-  constexpr int Flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-  int fd = open(folder.c_str(), Flags);
-  if (fd < 0 && errno == ENOENT && create &&
-      platform::MakePrivateFolder(platform::ExtractFilePath(folder)) &&
-      (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST))
-    fd = open(folder.c_str(), Flags);
-  for (const char* name : names) {
-    if (fd < 0) return -1;
-    const FdGuard parent(fd);
-    fd = platform::OpenFolderAt(parent.Get(), name, create);
-  }
-  return fd;
-}
-
-}  // namespace
 
 QImage TThumbnailCache::Find(const std::string& path, const TFileStamp& stamp,
                              TThumbnailSize size) const {
