@@ -20,26 +20,6 @@ namespace {
 
 bool IsDelimiter(char c) { return c == PathDelim || c == '\\' || c == ':'; }
 
-class FdGuard {
- public:
-  explicit FdGuard(int fd) : FFd(fd) {}
-  ~FdGuard() {
-    if (FFd >= 0) close(FFd);
-  }
-  FdGuard(const FdGuard&) = delete;
-  FdGuard& operator=(const FdGuard&) = delete;
-  int Get() const { return FFd; }
-  // Closes now and reports whether the close succeeded.
-  bool Close() {
-    const int fd = FFd;
-    FFd = -1;
-    return close(fd) == 0;
-  }
-
- private:
-  int FFd;
-};
-
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
@@ -70,8 +50,10 @@ bool MoveIntoPlace(const std::string& temp, const std::string& path, bool durabl
 
 }  // namespace
 
-int CreateTemporaryFile(const std::string& path, std::string& temp) {
-  const std::string prefix = ExtractFilePath(path) + "." + ExtractFileName(path) + ".";
+namespace {
+
+// Creates prefix + 12 random hexadecimal digits exclusively inside dirFd.
+int CreateWithRandomSuffix(int dirFd, const std::string& prefix, std::string& temp, unsigned mode) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::uint64_t random = 0;
     if (getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
@@ -79,10 +61,30 @@ int CreateTemporaryFile(const std::string& path, std::string& temp) {
     std::snprintf(suffix, sizeof suffix, "%012llx",
                   static_cast<unsigned long long>(random & 0xFFFFFFFFFFFFull));
     temp = prefix + suffix;
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          static_cast<mode_t>(mode));
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
+}
+
+}  // namespace
+
+int CreateTemporaryFile(const std::string& path, std::string& temp) {
+  return CreateWithRandomSuffix(AT_FDCWD, ExtractFilePath(path) + "." + ExtractFileName(path) + ".",
+                                temp, 0666);
+}
+
+int CreateTemporaryFileAt(int dirFd, const std::string& name, std::string& temp, unsigned mode) {
+  return CreateWithRandomSuffix(dirFd, "." + name + ".", temp, mode);
+}
+
+int OpenFolderAt(int parentFd, const char* name, bool create) {
+  constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  const int fd = openat(parentFd, name, flags);
+  if (fd >= 0 || errno != ENOENT || !create) return fd;
+  if (mkdirat(parentFd, name, 0700) != 0 && errno != EEXIST) return -1;
+  return openat(parentFd, name, flags);
 }
 
 std::string ExecutablePath() {

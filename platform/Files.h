@@ -5,6 +5,8 @@
 // placed in its folders.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -66,6 +68,37 @@ bool DeleteFileIfExists(const std::string& path);
 // umask); its name goes to temp. An entry already there is never followed or
 // reused. -1 (errno set) on failure.
 int CreateTemporaryFile(const std::string& path, std::string& temp);
+// The same for a file name inside the open folder dirFd, with the given mode
+// (less the umask); temp is the temporary file's name inside that folder.
+int CreateTemporaryFileAt(int dirFd, const std::string& name, std::string& temp,
+                          unsigned mode = 0666);
+
+// Opens the folder name inside the open folder parentFd, never through a
+// symbolic link, and creates it (readable by the user only) when it is missing
+// and create is set. -1 (errno set) on failure.
+int OpenFolderAt(int parentFd, const char* name, bool create);
+
+// An open file descriptor, closed when the guard goes.
+class FdGuard {
+ public:
+  explicit FdGuard(int fd = -1) : FFd(fd) {}
+  ~FdGuard() {
+    if (FFd >= 0) ::close(FFd);
+  }
+  FdGuard(const FdGuard&) = delete;
+  FdGuard& operator=(const FdGuard&) = delete;
+  int Get() const { return FFd; }
+  bool Valid() const { return FFd >= 0; }
+  // Closes now and reports whether the close succeeded.
+  bool Close() {
+    const int fd = FFd;
+    FFd = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int FFd;
+};
 
 // Writes the whole file atomically: a hidden temporary file in the same folder,
 // written and closed (and synced to disk when durable is true), then renamed over

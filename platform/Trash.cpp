@@ -22,31 +22,6 @@ namespace {
 constexpr std::string_view InfoSuffix = ".trashinfo";
 constexpr int MaxNameAttempts = 1000;
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : FFd(fd) {}
-  ~Fd() {
-    if (FFd >= 0) close(FFd);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int Get() const { return FFd; }
-  bool Valid() const { return FFd >= 0; }
-
- private:
-  int FFd;
-};
-
-// Opens the folder name inside parentFd, never through a symbolic link, and
-// creates it (readable by the user only) when it is missing and create is set.
-int OpenFolder(int parentFd, const char* name, bool create) {
-  constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-  const int fd = openat(parentFd, name, flags);
-  if (fd >= 0 || errno != ENOENT || !create) return fd;
-  if (mkdirat(parentFd, name, 0700) != 0 && errno != EEXIST) return -1;
-  return openat(parentFd, name, flags);
-}
-
 // A folder of the user's own: another user must not be able to read what is
 // trashed into it.
 bool OwnedByUser(int fd) {
@@ -113,7 +88,7 @@ bool RenameNoReplaceAt(int fromDir, const std::string& from, int toDir, const st
 }
 
 bool WriteInfo(int infoFd, const std::string& infoName, const std::string& text) {
-  const Fd fd(
+  const FdGuard fd(
       openat(infoFd, infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd.Valid()) return false;
   const bool written =
@@ -151,9 +126,9 @@ bool FindItem(const std::string& path, Item& item) {
 // Moves the item into the trash folder trashFd: the info file first, created
 // exclusively so that two trashings never share a name, then the item itself.
 bool MoveIntoTrash(const Item& item, int trashFd, const std::string& recordedPath) {
-  const Fd files(OpenFolder(trashFd, "files", true));
-  const Fd info(OpenFolder(trashFd, "info", true));
-  const Fd from(open(item.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const FdGuard files(OpenFolderAt(trashFd, "files", true));
+  const FdGuard info(OpenFolderAt(trashFd, "info", true));
+  const FdGuard from(open(item.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!files.Valid() || !info.Valid() || !from.Valid()) return false;
   const std::string text = InfoText(recordedPath);
   for (int n = 1; n <= MaxNameAttempts; ++n) {
@@ -191,14 +166,14 @@ int OpenTopDirTrash(int topFd) {
   struct stat shared {};
   if (fstatat(topFd, ".Trash", &shared, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(shared.st_mode) &&
       (shared.st_mode & S_ISVTX) != 0) {
-    const Fd sharedFd(OpenFolder(topFd, ".Trash", false));
+    const FdGuard sharedFd(OpenFolderAt(topFd, ".Trash", false));
     if (sharedFd.Valid()) {
-      const int fd = OpenFolder(sharedFd.Get(), uid.c_str(), true);
+      const int fd = OpenFolderAt(sharedFd.Get(), uid.c_str(), true);
       if (fd >= 0 && OwnedByUser(fd)) return fd;
       if (fd >= 0) close(fd);
     }
   }
-  const int fd = OpenFolder(topFd, (".Trash-" + uid).c_str(), true);
+  const int fd = OpenFolderAt(topFd, (".Trash-" + uid).c_str(), true);
   if (fd >= 0 && OwnedByUser(fd)) return fd;
   if (fd >= 0) close(fd);
   return -1;
@@ -210,9 +185,9 @@ bool TrashUnderTopDir(const Item& item, const std::string& topDir) {
   const std::string top = IncludeTrailingDelimiter(resolved);
   const std::string full = item.FullPath();
   if (full.compare(0, top.size(), top) != 0) return false;
-  const Fd topFd(open(resolved, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const FdGuard topFd(open(resolved, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!topFd.Valid()) return false;
-  const Fd trash(OpenTopDirTrash(topFd.Get()));
+  const FdGuard trash(OpenTopDirTrash(topFd.Get()));
   // Recorded relative to the top directory, so the trash stays right wherever
   // the file system is mounted next time.
   return trash.Valid() && MoveIntoTrash(item, trash.Get(), full.substr(top.size()));
@@ -233,10 +208,10 @@ bool DeleteToRecycleBin(const std::string& path) {
   const std::string homeTrash = HomeTrashDir();
   const std::string dataHome = ExtractFilePath(homeTrash);
   ForceDirectories(dataHome);
-  const Fd dataFd(open(dataHome.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const FdGuard dataFd(open(dataHome.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   struct stat dataSt {};
   if (dataFd.Valid() && fstat(dataFd.Get(), &dataSt) == 0 && dataSt.st_dev == item.Device) {
-    const Fd trash(OpenFolder(dataFd.Get(), "Trash", true));
+    const FdGuard trash(OpenFolderAt(dataFd.Get(), "Trash", true));
     return trash.Valid() && OwnedByUser(trash.Get()) &&
            MoveIntoTrash(item, trash.Get(), item.FullPath());
   }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/TempDir.h"
 #include "tests/Wait.h"
 
 namespace pictaro::test {
@@ -27,6 +28,8 @@ class QtAppEnvironment : public testing::Environment {
  public:
   void SetUp() override {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Pictures shown leave their thumbnails here, never in the user's cache.
+    setenv("XDG_CACHE_HOME", FCache.Path().c_str(), 1);
     FApp = std::make_unique<App>(FArgc, FArgv);
     Started();
   }
@@ -40,6 +43,7 @@ class QtAppEnvironment : public testing::Environment {
   char FName[8] = "tests";
   char* FArgv[2] = {FName, nullptr};
   std::unique_ptr<App> FApp;
+  TempDir FCache;
 };
 
 // Runs the event loop for a while.

@@ -91,6 +91,9 @@ std::vector<TPictureSlot> PreparePictures(QTextDocument& doc, const QUrl& base) 
   std::vector<TPictureSlot> pictureSlots;
   std::map<std::tuple<QString, int, int, int, int>, int> slotOf;
   QTextCursor cursor(&doc);
+  // One edit for all the pictures: the document settles its fragments once,
+  // not once per picture.
+  cursor.beginEditBlock();
   for (TPictureRun& run : runs) {
     std::string source = run.Format.name().toStdString();
     const TImageSpacing spacing = TakeImageSpacing(source);
@@ -116,6 +119,7 @@ std::vector<TPictureSlot> PreparePictures(QTextDocument& doc, const QUrl& base) 
     cursor.setPosition(run.Position + run.Length, QTextCursor::KeepAnchor);
     cursor.setCharFormat(run.Format);
   }
+  cursor.endEditBlock();
   return pictureSlots;
 }
 

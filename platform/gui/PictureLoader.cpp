@@ -1,8 +1,12 @@
 #include "platform/gui/PictureLoader.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <utility>
 
 namespace pictaro::gui {
 
@@ -12,21 +16,34 @@ namespace {
 constexpr int BatchMilliseconds = 30;
 // Marks larger than this are drawn stretched from a tiny one.
 constexpr int LargestMarkSide = 512;
+// Names this program's record of pictures it could not read in the cache.
+const char* const ProgramName = "pictaro";
+// Thumbnails are written after every decode asked for (which count up from 1).
+constexpr int KeepPriority = std::numeric_limits<int>::min();
 
 int Scaled(int value, qreal ratio) { return static_cast<int>(std::lround(value * ratio)); }
 
 }  // namespace
 
-TPictureLoader::TPictureLoader() {
+TPictureLoader::TPictureLoader() : FThumbnails(DesktopThumbnailFolder(), ProgramName) {
   FPool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
   FBatch.setSingleShot(true);
   FBatch.setInterval(BatchMilliseconds);
   FBatch.callOnTimeout(this, [this] { Flush(); });
 }
 
+// The picture formats are loaded on first use, which takes a while: a thread
+// of the pool does it while the first page is still being read.
+void TPictureLoader::ExpectPictures() {
+  if (FFormatsLoading) return;
+  FFormatsLoading = true;
+  FPool.start([] { QImageReader::supportedImageFormats(); });
+}
+
 TPictureLoader::~TPictureLoader() {
   FPool.clear();
   FPool.waitForDone();
+  for (const TThumbnailToKeep& entry : FToKeep) FThumbnails.Keep(entry);
 }
 
 void TPictureLoader::SetSlots(std::vector<TPictureSlot> pictureSlots, bool samePage,
@@ -40,12 +57,17 @@ void TPictureLoader::SetSlots(std::vector<TPictureSlot> pictureSlots, bool sameP
   if (!samePage) {
     // Nothing of the previous page is wanted any more.
     FPool.clear();
+    KeepLater();
     FPending.clear();
     FDecoded.clear();
     FFailed.clear();
     FMovies.clear();
     FMarks.clear();
     ++FGeneration;
+    // A new page is shown from its top, where its first pictures are: one
+    // decode for each thread starts now, while the page is laid out.
+    const int first = std::min(static_cast<int>(FSlots.size()), FPool.maxThreadCount());
+    for (int slot = 0; slot < first; ++slot) Picture(slot);
     return;
   }
   // The same page again: what it no longer shows goes, decodes under way stay.
@@ -102,7 +124,8 @@ void TPictureLoader::StartDecode(const QString& key, const TPictureSlot& slot) {
   // waits for.
   FPool.start(
       [this, generation, key, path, size, spacing] {
-        const TDecodedPicture decoded = DecodePicture(path, size, spacing);
+        TDecodedPicture decoded = DecodePicture(path, size, spacing, &FThumbnails);
+        if (decoded.ToKeep) Keep(*std::exchange(decoded.ToKeep, std::nullopt));
         QMetaObject::invokeMethod(
             this, [this, generation, key, decoded] { Deliver(generation, key, decoded); },
             Qt::QueuedConnection);
@@ -113,18 +136,61 @@ void TPictureLoader::StartDecode(const QString& key, const TPictureSlot& slot) {
 void TPictureLoader::Deliver(int generation, const QString& key, const TDecodedPicture& decoded) {
   if (generation != FGeneration) return;
   FPending.erase(key);
+  Count(decoded.Source);
   const auto pictureSlots = FSlotsOfKey.find(key);
-  if (pictureSlots == FSlotsOfKey.end()) return;
-  const TPictureSlot& slot = FSlots[pictureSlots->second.front()];
-  if (decoded.Picture.isNull()) {
-    FFailed[slot.Path] = decoded.Stamp;
-    Announce(key, Broken(slot));
-    return;
+  if (pictureSlots != FSlotsOfKey.end()) {
+    const TPictureSlot& slot = FSlots[pictureSlots->second.front()];
+    if (decoded.Picture.isNull()) {
+      FFailed[slot.Path] = decoded.Stamp;
+      Announce(key, Broken(slot));
+    } else {
+      const QPixmap picture = QPixmap::fromImage(decoded.Picture);
+      FDecoded[key] = {picture, decoded.Stamp, decoded.Animated};
+      Announce(key, picture);
+      if (decoded.Animated) StartMovie(key, slot);
+    }
   }
-  const QPixmap picture = QPixmap::fromImage(decoded.Picture);
-  FDecoded[key] = {picture, decoded.Stamp, decoded.Animated};
-  Announce(key, picture);
-  if (decoded.Animated) StartMovie(key, slot);
+  // The last picture waited for is shown at once.
+  if (FPending.empty() && FBatch.isActive()) {
+    FBatch.stop();
+    Flush();
+  }
+}
+
+// Writing a thumbnail waits until no picture waits to be decoded: the pool
+// takes the writes last.
+void TPictureLoader::Keep(TThumbnailToKeep entry) {
+  {
+    const std::lock_guard lock(FToKeepLock);
+    FToKeep.push_back(std::move(entry));
+  }
+  FPool.start([this] { KeepOne(); }, KeepPriority);
+}
+
+void TPictureLoader::KeepOne() {
+  std::optional<TThumbnailToKeep> entry;
+  {
+    const std::lock_guard lock(FToKeepLock);
+    if (FToKeep.empty()) return;
+    entry = std::move(FToKeep.front());
+    FToKeep.pop_front();
+  }
+  FThumbnails.Keep(*entry);
+}
+
+// The pool was cleared: a write for each thumbnail still waiting.
+void TPictureLoader::KeepLater() {
+  std::size_t waiting = 0;
+  {
+    const std::lock_guard lock(FToKeepLock);
+    waiting = FToKeep.size();
+  }
+  for (std::size_t i = 0; i < waiting; ++i) FPool.start([this] { KeepOne(); }, KeepPriority);
+}
+
+void TPictureLoader::Count(TPictureSource source) {
+  if (source == TPictureSource::psFile) ++FFilesDecoded;
+  if (source == TPictureSource::psThumbnailCache) ++FThumbnailsReused;
 }
 
 void TPictureLoader::StartMovie(const QString& key, const TPictureSlot& slot) {

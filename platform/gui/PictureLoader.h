@@ -5,7 +5,9 @@
 // pictures come back on the main thread in batches. A picture is kept until
 // the page changes; a reload of the same page keeps those whose file is
 // unchanged. A file that failed is not decoded again until it changes. An
-// animated picture runs frame by frame.
+// animated picture runs frame by frame. Thumbnails come from, and go to, the
+// desktop's thumbnail cache; they are written when no picture waits to be
+// decoded, and at the latest when the loader goes.
 #pragma once
 
 #include <QMovie>
@@ -13,9 +15,11 @@
 #include <QPixmap>
 #include <QThreadPool>
 #include <QTimer>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -23,6 +27,7 @@
 
 #include "platform/gui/ImageSpacing.h"
 #include "platform/gui/PictureDecode.h"
+#include "platform/gui/ThumbnailCache.h"
 
 namespace pictaro::gui {
 
@@ -37,15 +42,23 @@ class TPictureLoader : public QObject {
  public:
   using TReady = std::vector<std::pair<int, QPixmap>>;  // slot, its picture now
 
+  // Thumbnails are kept in the desktop's thumbnail cache, as this program's.
   TPictureLoader();
-  ~TPictureLoader() override;  // waits for the decode under way, if any
+  // Waits for the decode under way, if any, and writes the thumbnails not
+  // written yet.
+  ~TPictureLoader() override;
   TPictureLoader(const TPictureLoader&) = delete;
   TPictureLoader& operator=(const TPictureLoader&) = delete;
 
   // The slots of a new page (samePage: the current page read again, which
   // keeps its unchanged pictures and running animations). devicePixelRatio
-  // is that of the screen the page is shown on.
+  // is that of the screen the page is shown on. The first pictures of a new
+  // page start decoding at once.
   void SetSlots(std::vector<TPictureSlot> pictureSlots, bool samePage, qreal devicePixelRatio);
+
+  // A page that may hold pictures is about to be read: the loader gets ready
+  // for them meanwhile.
+  void ExpectPictures();
 
   // What slot shows now; starts its decode when it has none yet.
   QPixmap Picture(int slot);
@@ -57,6 +70,9 @@ class TPictureLoader : public QObject {
 
   // Decodes started since the loader was made.
   int DecodeRequests() const { return FDecodeRequests; }
+  // Of those, the picture files read, and the thumbnails the cache had.
+  int FilesDecoded() const { return FFilesDecoded; }
+  int ThumbnailsReused() const { return FThumbnailsReused; }
   // Decodes asked for whose picture has not arrived.
   int Pending() const { return static_cast<int>(FPending.size()); }
   // True when no decode is outstanding and every result has been handed on.
@@ -82,6 +98,10 @@ class TPictureLoader : public QObject {
   void MovieFrame(const QString& key);
   void Announce(const QString& key, const QPixmap& picture);
   void Flush();
+  void Count(TPictureSource source);
+  void Keep(TThumbnailToKeep entry);
+  void KeepOne();
+  void KeepLater();
   QPixmap Placeholder(const TPictureSlot& slot);
   QPixmap Broken(const TPictureSlot& slot);
 
@@ -95,10 +115,16 @@ class TPictureLoader : public QObject {
   std::map<QString, QPixmap> FMarks;  // placeholders and broken marks by kind and box
   TReady FReady;
   QTimer FBatch;
+  const TThumbnailCache FThumbnails;
+  std::mutex FToKeepLock;
+  std::deque<TThumbnailToKeep> FToKeep;  // thumbnails and failures not written yet
   QThreadPool FPool;
+  bool FFormatsLoading = false;
   int FGeneration = 0;
   int FPriority = 0;
   int FDecodeRequests = 0;
+  int FFilesDecoded = 0;
+  int FThumbnailsReused = 0;
 };
 
 }  // namespace pictaro::gui

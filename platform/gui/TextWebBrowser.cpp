@@ -178,6 +178,7 @@ void TTextWebBrowser::Load(const QUrl& url, bool samePage) {
   // A web address is never fetched, and a missing file is the caller's
   // business: both show a blank page.
   if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile()) {
+    FView->Loader().ExpectPictures();
     const QString path = url.toLocalFile();
     doc->setBaseUrl(url);
     if (!IsPageFile(path))

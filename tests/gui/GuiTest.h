@@ -1,18 +1,22 @@
 // What the window tests share: one application object for the whole test
-// program (offscreen unless the test command chose a platform), waiting on the
-// event loop for a condition, and small generated pictures.
+// program (offscreen unless the test command chose a platform, thumbnails kept
+// in a folder of its own), waiting on the event loop for a condition, and
+// small generated pictures.
 #pragma once
 
 #include <QApplication>
 #include <QColor>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QThread>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "tests/QtApp.h"
+#include "tests/TempDir.h"
 
 namespace pictaro::test {
 
@@ -21,6 +25,10 @@ inline QApplication& GuiApplication() {
   static char name[] = "gui_tests";
   static char* argv[] = {name, nullptr};
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Never the user's thumbnail cache.
+  static const TempDir cache;
+  static const bool cacheSet = setenv("XDG_CACHE_HOME", cache.Path().c_str(), 1) == 0;
+  (void)cacheSet;
   // Never destroyed: at exit, the devices Qt made for the test clicks are
   // already gone.
   static auto* app = new QApplication(argc, argv);
@@ -29,16 +37,8 @@ inline QApplication& GuiApplication() {
 
 // Runs the event loop until done() holds; false when it still does not after
 // a long while (a guard against hanging, not a measure of speed).
-template <typename Done>
-bool WaitUntil(Done done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > 20000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  return true;
+inline bool WaitUntil(const std::function<bool()>& done) {
+  return ProcessUntil(done, std::chrono::seconds(20));
 }
 
 // A picture file of one colour, which a placeholder never has.

@@ -1,7 +1,9 @@
 // Shows the browser control as the main window uses it, for a person to look
 // at: an index pane with the thumbnail page of some generated photos beside a
 // picture pane, then a wide index pane, a picture larger than its pane, and an
-// animated picture. Saves a screenshot of each into the folder given.
+// animated picture. Saves a screenshot of each into the folder given; run
+// again into the same folder, the thumbnails come from the cache the first
+// run left there.
 //   xvfb-run -s '-screen 0 1280x800x24' look_browser OUT
 #include <QApplication>
 #include <QElapsedTimer>
@@ -77,21 +79,26 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: look_browser OUT\n");
     return 2;
   }
-  QApplication app(argc, argv);
   const std::string out = argv[1];
+  // Thumbnails are kept beside the screenshots, not in the user's cache.
+  setenv("XDG_CACHE_HOME", (out + "/cache").c_str(), 1);
+  QApplication app(argc, argv);
   const std::string pictures = out + "/My pictures/";
-  std::filesystem::create_directories(pictures);
-  for (int i = 0; i < 24; ++i) {
-    const bool upright = i % 5 == 2;
-    Photo(i, upright ? 600 : 800, upright ? 800 : 600)
-        .save(QString::fromStdString(pictures + "photo " + std::to_string(i + 1) + ".jpg"), "JPEG",
-              90);
+  // Made by the first run only: a second run into the same folder shows the
+  // thumbnails the first one kept.
+  if (!std::filesystem::exists(pictures)) {
+    std::filesystem::create_directories(pictures);
+    for (int i = 0; i < 24; ++i) {
+      const bool upright = i % 5 == 2;
+      Photo(i, upright ? 600 : 800, upright ? 800 : 600)
+          .save(QString::fromStdString(pictures + "photo " + std::to_string(i + 1) + ".jpg"),
+                "JPEG", 90);
+    }
+    std::filesystem::copy_file(pictures + "photo 1.jpg", pictures + "broken.jpg");
+    std::filesystem::resize_file(pictures + "broken.jpg", 40);
+    pictaro::test::WriteBlinkingGif(pictures + "blink.gif", 40, 30);
+    Photo(99, 1600, 1200).save(QString::fromStdString(out + "/large.png"));
   }
-  std::filesystem::copy_file(pictures + "photo 1.jpg", pictures + "broken.jpg",
-                             std::filesystem::copy_options::overwrite_existing);
-  std::filesystem::resize_file(pictures + "broken.jpg", 40);
-  pictaro::test::WriteBlinkingGif(pictures + "blink.gif", 40, 30);
-  Photo(99, 1600, 1200).save(QString::fromStdString(out + "/large.png"));
 
   pictaro::TIndexPageOptions options;
   options.IndexFile = out + "/PicIdx.htm";

@@ -2,11 +2,13 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QThread>
 #include <QToolTip>
 #include <filesystem>
 #include <memory>
@@ -38,6 +40,12 @@ class WebBrowserTest : public ::testing::Test {
   void SetUp() override {
     test::GuiApplication();
     std::filesystem::create_directory(FPictures);
+    setenv("XDG_CACHE_HOME", FCacheHome.c_str(), 1);
+    MakeBrowser();
+  }
+
+  // A new control in a new window, in place of the one there was.
+  void MakeBrowser() {
     FHost = std::make_unique<QWidget>();
     FHost->resize(400, 300);
     FBrowser = CreateWebBrowser(FHost.get());
@@ -112,6 +120,7 @@ class WebBrowserTest : public ::testing::Test {
   test::TempDir FDir;
   const std::string FPictures = FDir / "My pictures";
   const std::string FIndexFile = FDir / "PicIdx.htm";
+  const std::string FCacheHome = FDir / "cache";
   std::unique_ptr<QWidget> FHost;
   TWebBrowser* FBrowser = nullptr;
   std::vector<std::string> FAsked;
@@ -303,6 +312,58 @@ TEST_F(WebBrowserTest, FailedLoadsAreNotAskedForAgainUntilTheFileChanges) {
   FBrowser->Refresh();
   ShowAll();
   EXPECT_EQ(Loader().DecodeRequests(), 3);
+}
+
+TEST_F(WebBrowserTest, ThumbnailsAreKeptForTheNextTimeThePageIsShown) {
+  const std::vector<QColor> colours = {Qt::red, Qt::green, Qt::blue};
+  for (std::size_t i = 0; i < colours.size(); ++i)
+    WritePicture(FPictures + "/p" + std::to_string(i) + ".jpg", 800, 600, colours[i], "JPEG");
+  test::WriteBytes(FPictures + "/broken.jpg", "no picture here");
+  const std::string index = WriteIndex();
+  FBrowser->Navigate(index);
+  ShowAll();
+  EXPECT_EQ(Loader().FilesDecoded(), 4);
+  EXPECT_EQ(Loader().ThumbnailsReused(), 0);
+
+  // The project opened again, in another control (the first one gone, which
+  // writes what it has not written yet): every thumbnail comes from the cache,
+  // and the broken picture is not read again.
+  MakeBrowser();
+  FBrowser->Navigate(index);
+  ShowAll();
+  EXPECT_EQ(Loader().DecodeRequests(), 4);
+  EXPECT_EQ(Loader().FilesDecoded(), 0);
+  EXPECT_EQ(Loader().ThumbnailsReused(), 3);
+  const QImage screen = View().viewport()->grab().toImage();
+  for (const PagePicture& picture : Pictures()) {
+    const QString name = QFileInfo(picture.Format.anchorHref()).fileName();
+    if (!name.startsWith(QLatin1Char('p'))) continue;
+    const QRect box = Box(picture);
+    const QColor expected = colours[name.mid(1, 1).toUInt()];
+    const QColor shown = screen.pixelColor(box.center());
+    EXPECT_LT(std::abs(shown.red() - expected.red()) + std::abs(shown.green() - expected.green()) +
+                  std::abs(shown.blue() - expected.blue()),
+              40)
+        << name.toStdString();
+    EXPECT_EQ(screen.pixelColor(box.left() + 1, box.center().y()), QColor(Qt::white));
+  }
+}
+
+TEST_F(WebBrowserTest, FirstPicturesOfANewPageStartBeforeItIsPainted) {
+  for (int i = 0; i < 40; ++i)
+    WritePicture(FPictures + "/p" + std::to_string(i) + ".png", 16, 16, Qt::green);
+  const std::string index = WriteIndex();
+  FBrowser->Navigate(index);
+  const int threads = std::min(40, QThread::idealThreadCount());
+  EXPECT_EQ(Loader().DecodeRequests(), threads);
+  ShowAll();
+  const int shown = Loader().DecodeRequests();
+  EXPECT_GT(shown, threads);
+  EXPECT_LT(shown, 40);
+
+  // The same page read again asks for nothing before it is painted.
+  FBrowser->Refresh();
+  EXPECT_EQ(Loader().DecodeRequests(), shown);
 }
 
 TEST_F(WebBrowserTest, ThumbnailsKeepTheSpaceHspaceAndVspaceAskFor) {

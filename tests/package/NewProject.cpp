@@ -8,11 +8,12 @@
 // DATA_DIR is the folder of the program's settings, Temp and Projects (as a
 // first start leaves them). Exit status 0 when the project is made, 1 with the
 // error the dialog would show, 2 on wrong usage.
+#include "crawl/NewProject.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 
-#include "crawl/NewProject.h"
 #include "jobs/JobQueue.h"
 #include "tests/crawl/CrawlProgram.h"
 

@@ -142,7 +142,8 @@ TEST(Files, FailedAtomicWriteKeepsThePreviousFile) {
   EXPECT_FALSE(WriteFileAtomic(dir / "taken", "x"));
   // A read-only folder, as a user for whom it is one.
   chmod(dir.Path().c_str(), 0555);
-  EXPECT_TRUE(test::AsUnprivilegedUser([&] { return !WriteFileAtomic(dir / "Project.dat", "lost"); }));
+  EXPECT_TRUE(
+      test::AsUnprivilegedUser([&] { return !WriteFileAtomic(dir / "Project.dat", "lost"); }));
   chmod(dir.Path().c_str(), 0755);
   EXPECT_EQ(ReadBytes(dir / "Project.dat"), "intact");
   int count = 0;
