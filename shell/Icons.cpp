@@ -1,7 +1,12 @@
 #include "shell/Icons.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <utility>
 
 namespace pictaro {
 
@@ -62,17 +67,53 @@ void PaintArrow(QPainter& p, const QRectF& r, const QColor& color) {
   p.drawPath(arrow);
 }
 
-QIcon FromPainter(int size, const std::function<void(QPainter&, qreal)>& paint) {
-  QIcon icon;
-  for (const int edge : {size, size * 2}) {
-    QImage image = Canvas(edge);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    paint(p, edge);
-    p.end();
-    icon.addPixmap(QPixmap::fromImage(image));
+// An icon painted when a size of it is first asked for, and kept: a window's
+// start-up pays for none of its icons until they are shown. sizes: the sizes
+// the icon says it has (what a window system asks for first).
+class TPaintedIcon : public QIconEngine {
+ public:
+  using TPaint = std::function<void(QPainter&, qreal edge)>;
+  TPaintedIcon(TPaint paint, QList<QSize> sizes)
+      : FPaint(std::move(paint)), FSizes(std::move(sizes)) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    painter->drawPixmap(rect,
+                        pixmap(rect.size() * painter->device()->devicePixelRatio(), mode, state));
   }
-  return icon;
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+    const int edge = std::max(1, std::min(size.width(), size.height()));
+    QPixmap& painted = FPainted[edge];
+    if (painted.isNull()) {
+      QImage image = Canvas(edge);
+      QPainter p(&image);
+      p.setRenderHint(QPainter::Antialiasing);
+      FPaint(p, edge);
+      p.end();
+      painted = QPixmap::fromImage(std::move(image));
+    }
+    // Other modes (a disabled button's grey) as any icon of a picture gets them.
+    return mode == QIcon::Normal ? painted : QIcon(painted).pixmap(painted.size(), mode);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+    const int edge = std::min(size.width(), size.height());
+    return {edge, edge};
+  }
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return FSizes; }
+  QIconEngine* clone() const override { return new TPaintedIcon(*this); }
+
+ private:
+  TPaint FPaint;
+  QList<QSize> FSizes;
+  std::map<int, QPixmap> FPainted;
+};
+
+QIcon FromPainter(int size, TPaintedIcon::TPaint paint) {
+  return QIcon(new TPaintedIcon(std::move(paint), {QSize(size, size), QSize(size * 2, size * 2)}));
+}
+
+void PaintProgramIcon(QPainter& p, qreal s) {
+  PaintPicture(p, QRectF(s * 0.04, s * 0.1, s * 0.78, s * 0.66), FrameBlue, HillGreen);
+  PaintArrow(p, QRectF(s * 0.56, s * 0.5, s * 0.42, s * 0.48), ArrowRed);
 }
 
 }  // namespace
@@ -81,17 +122,13 @@ QImage ProgramIcon(int size) {
   QImage image = Canvas(size);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
-  const qreal s = size;
-  PaintPicture(p, QRectF(s * 0.04, s * 0.1, s * 0.78, s * 0.66), FrameBlue, HillGreen);
-  PaintArrow(p, QRectF(s * 0.56, s * 0.5, s * 0.42, s * 0.48), ArrowRed);
+  PaintProgramIcon(p, size);
   return image;
 }
 
 QIcon ProgramIconSet() {
-  QIcon icon;
-  for (const int size : {16, 24, 32, 48, 64, 128, 256})
-    icon.addPixmap(QPixmap::fromImage(ProgramIcon(size)));
-  return icon;
+  return QIcon(new TPaintedIcon(PaintProgramIcon, {QSize(16, 16), QSize(24, 24), QSize(32, 32),
+                                                   QSize(48, 48), QSize(64, 64)}));
 }
 
 QIcon ProjectIcon(int imageIndex) {
