@@ -56,7 +56,7 @@ inline void ProcessEvents(std::chrono::milliseconds time = std::chrono::millisec
 // Runs the event loop until done() holds; false when it still does not once the
 // timeout has passed.
 inline bool ProcessUntil(const std::function<bool()>& done,
-                         std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+                         std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
   return WaitUntil(done, timeout, [] { ProcessEvents(std::chrono::milliseconds(5)); });
 }
 

@@ -1,7 +1,6 @@
 // What the window tests share: one application object for the whole test
 // program (offscreen unless the test command chose a platform, thumbnails kept
-// in a folder of its own), waiting on the event loop for a condition, and
-// small generated pictures.
+// in a folder of its own) and small generated pictures.
 #pragma once
 
 #include <QApplication>
@@ -33,12 +32,6 @@ inline QApplication& GuiApplication() {
   // already gone.
   static auto* app = new QApplication(argc, argv);
   return *app;
-}
-
-// Runs the event loop until done() holds; false when it still does not after
-// a long while (a guard against hanging, not a measure of speed).
-inline bool WaitUntil(const std::function<bool()>& done) {
-  return ProcessUntil(done, std::chrono::seconds(20));
 }
 
 // A picture file of one colour, which a placeholder never has.

@@ -63,7 +63,7 @@ void Settle(TWebBrowser* browser) {
   while (requests != view->Loader().DecodeRequests()) {
     requests = view->Loader().DecodeRequests();
     view->viewport()->grab();
-    pictaro::test::WaitUntil([view] { return view->Loader().Settled(); });
+    pictaro::test::ProcessUntil([view] { return view->Loader().Settled(); });
   }
 }
 

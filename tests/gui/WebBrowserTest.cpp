@@ -26,7 +26,7 @@
 namespace pictaro::gui {
 namespace {
 
-using test::WaitUntil;
+using test::ProcessUntil;
 using test::WritePicture;
 
 // A picture on the page shown: where it is in the document and its format.
@@ -85,7 +85,7 @@ class WebBrowserTest : public ::testing::Test {
   // Paints the pane and waits until every picture it asked for has arrived.
   void ShowAll() {
     View().viewport()->grab();
-    ASSERT_TRUE(WaitUntil([this] { return Loader().Settled(); }));
+    ASSERT_TRUE(ProcessUntil([this] { return Loader().Settled(); }));
   }
 
   QPixmap Shown(const PagePicture& picture) {
@@ -401,7 +401,7 @@ TEST_F(WebBrowserTest, AnimatedPictureChangesFrames) {
   EXPECT_EQ(shown.Format.width(), 20);
   bool red = false;
   bool blue = false;
-  EXPECT_TRUE(WaitUntil([&] {
+  EXPECT_TRUE(ProcessUntil([&] {
     const QColor colour = Shown(shown).toImage().pixelColor(10, 10);
     red = red || colour == QColor(Qt::red);
     blue = blue || colour == QColor(Qt::blue);
