@@ -113,9 +113,8 @@ class THtmlParser {
   std::size_t FEndPos = 0;
   bool FNoIndex = false;
   std::size_t FPos = 0;
-  std::string FTagName;
+  TTagName FTagName = TTagName::tnOther;  // the tag being read
   TTagAttrs FAttrs;
-  std::string_view FLinkAttrs;
   int FAnchorTag = -1;
   std::string FAnchorText;
 };
