@@ -6,19 +6,13 @@
 // O(n log n).
 #pragma once
 
-#include <unicode/uversion.h>
-
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "html/DistinctLinks.h"
 #include "html/KeySort.h"
-
-U_NAMESPACE_BEGIN
-class Collator;
-U_NAMESPACE_END
+#include "html/LinkCollation.h"
 
 namespace pictaro {
 
@@ -46,20 +40,14 @@ class TLinkList {
   };
 
   void Sort();
-  void AppendSortKey(std::string& keys, std::string_view link);
+  void MakeKeys(std::string& keys, std::vector<TKeyRef>& refs);
   void BreakTies(std::vector<TKeyRef>& refs, std::size_t first, std::size_t last);
 
-  std::unique_ptr<icu::Collator> FCollator;
+  std::unique_ptr<TLinkCollation> FCollation;  // made on the first sort
   TDistinctLinks FDistinct;
   std::vector<Entry> FSorted;
-  std::string FFolded;    // a link being collated, case-folded
-  std::u16string FUtf16;  // the same in UTF-16
+  std::string FFolded;  // a link being compared, case-folded
   bool FPending = false;
 };
-
-// The locale whose collation orders the links: the user's (LC_ALL, LC_COLLATE,
-// LANG), or the root locale ("") for the C and POSIX locales, whose collation
-// would tell letter cases apart.
-[[nodiscard]] std::string CollationLocale();
 
 }  // namespace pictaro
