@@ -3,7 +3,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "platform/Text.h"
+#include "html/NameTable.h"
 
 namespace pictaro {
 
@@ -28,23 +28,15 @@ constexpr std::array<std::string_view, AttrNameCount> AttrNames{
 
 static_assert(AttrNames[static_cast<std::size_t>(TAttrName::anVALUE)] == "VALUE");
 
-// The index of name, in any letter case, among upper-case names; N when it is
-// none of them.
-template <std::size_t N>
-constexpr std::size_t IndexIgnoringCase(const std::array<std::string_view, N>& names,
-                                        std::string_view name) {
-  for (std::size_t i = 0; i < N; ++i) {
-    if (names[i].size() == name.size() && EqualsIgnoringCase(names[i], name)) return i;
-  }
-  return N;
-}
+constexpr TNameTable<TagNames.size()> TagTable(TagNames);
+constexpr TNameTable<AttrNames.size()> AttrTable(AttrNames);
 
 // The names of a colon list (":SRC:LONGDESC:") as a set; every name must be known.
 constexpr TAttrNameSet SetOfList(std::string_view list) {
   TAttrNameSet set;
   for (std::size_t start = 1; start < list.size();) {
     const std::size_t colon = list.find(':', start);
-    const std::size_t index = IndexIgnoringCase(AttrNames, list.substr(start, colon - start));
+    const std::size_t index = AttrTable.Find(list.substr(start, colon - start));
     if (index == AttrNames.size()) throw std::logic_error("unknown link attribute");
     set.Add(static_cast<TAttrName>(index));
     start = colon + 1;
@@ -89,9 +81,7 @@ constexpr TAttrNameSet ResponsiveSourceLinks = SetOfList(":SRCSET:");
 
 }  // namespace
 
-TTagName TagNameOf(std::string_view name) {
-  return static_cast<TTagName>(IndexIgnoringCase(TagNames, name));
-}
+TTagName TagNameOf(std::string_view name) { return static_cast<TTagName>(TagTable.Find(name)); }
 
 std::optional<TParsableTags> TagKind(TTagName tag) {
   if (static_cast<int>(tag) >= ParsableTagCount) return std::nullopt;
@@ -101,7 +91,7 @@ std::optional<TParsableTags> TagKind(TTagName tag) {
 std::string_view TagName(TParsableTags kind) { return TagNames[static_cast<std::size_t>(kind)]; }
 
 std::optional<TAttrName> AttrNameOf(std::string_view name) {
-  const std::size_t index = IndexIgnoringCase(AttrNames, name);
+  const std::size_t index = AttrTable.Find(name);
   if (index == AttrNames.size()) return std::nullopt;
   return static_cast<TAttrName>(index);
 }
