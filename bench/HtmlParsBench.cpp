@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -23,12 +22,14 @@
 #include <vector>
 
 #include "bench/DocPages.h"
+#include "bench/InTurn.h"
 #include "html/HtmlPars.h"
 
 namespace {
 
 using pictaro::THtmlParser;
 using pictaro::TParsableTagSet;
+using pictaro::bench::BestSeconds;
 using pictaro::bench::HtmlFilesUnder;
 
 struct Page {
@@ -228,12 +229,6 @@ void ScanPage(benchmark::State& state, const std::string& page, TParsableTagSet 
   state.counters["links"] = links;
 }
 
-double ThreadCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 // The links of one page under the crawl's settings.
 int ScanOnce(const std::string& page) {
   THtmlParser& parser = CrawlParser();
@@ -297,26 +292,6 @@ BENCHMARK(BM_Gumbo)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_Memchr)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_DistinctLinks)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_Hostile)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// The ratios, each from the best processor time of its contenders measured in
-// turn, round after round, so that they meet the same disturbances from other
-// work on the machine.
-template <typename... Passes>
-std::vector<double> BestSeconds(int rounds, Passes... passes) {
-  std::vector<double> best(sizeof...(passes), 1e9);
-  for (int round = 0; round < rounds; ++round) {
-    std::size_t i = 0;
-    (
-        [&] {
-          const double start = ThreadCpuSeconds();
-          benchmark::DoNotOptimize(passes());
-          best[i] = std::min(best[i], ThreadCpuSeconds() - start);
-          ++i;
-        }(),
-        ...);
-  }
-  return best;
-}
 
 void PrintRatios() {
   if (!Corpus().empty()) {
