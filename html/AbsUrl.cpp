@@ -67,6 +67,16 @@ void CollapseTrailingDoubleDot(std::string& s, size_t from) {
   if (segment != "..") s.resize(s.size() - 3 - segment.size());
 }
 
+// The first "/." of path. Paths hold far fewer dots than slashes, so the
+// search goes from dot to dot.
+size_t FindSlashDot(std::string_view path) {
+  for (size_t dot = path.find('.', 1); dot != std::string_view::npos;
+       dot = path.find('.', dot + 1)) {
+    if (path[dot - 1] == '/') return dot - 1;
+  }
+  return std::string_view::npos;
+}
+
 // Merges the base path and the relative path into out and normalises the
 // result there. The temporary "/" of the dot removal is written first; when
 // the finished path does not begin with "/" it stays as the "/" always written
@@ -77,7 +87,7 @@ void AssignMergedPath(std::string& out, std::string_view basePath, std::string_v
   out.push_back('/');
   out.append(basePath.substr(0, basePath.size() - LastSegment(basePath).size()));
   out.append(refPath);
-  const size_t firstDot = out.find("/.");
+  const size_t firstDot = FindSlashDot(out);
   if (firstDot != std::string::npos) {
     RemoveDotSegments(out, 0, firstDot);
     CollapseDoubleDotSegments(out, 1, firstDot);
