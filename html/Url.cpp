@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "platform/Text.h"
@@ -13,12 +14,13 @@ namespace {
 
 constexpr size_t NotFound = std::string_view::npos;
 
-// prefix is upper case; s matches it in any case. The first letters tell
-// most prefixes apart.
+// prefix is upper case; s matches it in any case.
 bool StartsWithAnyCase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
-  if (!prefix.empty() && ToUpperAscii(s.front()) != prefix.front()) return false;
-  return EqualsIgnoringCase(s.substr(0, prefix.size()), prefix);
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (ToUpperAscii(s[i]) != prefix[i]) return false;
+  }
+  return true;
 }
 
 // The first position of a or b in s. (find_first_of looks each byte up in its
@@ -85,11 +87,16 @@ constexpr std::array<std::uint8_t, 256> MakeEscapedTable() {
 constexpr std::array<std::uint8_t, 256> EscapedTable = MakeEscapedTable();
 
 // The size of s once escaped: two more bytes per byte written as "%XX". A sum
-// without branches, as most parts have nothing to escape.
+// without branches, as most parts have nothing to escape, four bytes a turn.
 size_t EscapedSize(std::string_view s) {
-  size_t escapes = 0;
-  for (const char c : s) escapes += EscapedTable[static_cast<unsigned char>(c)];
-  return s.size() + 2 * escapes;
+  const auto escapes = [s](size_t i) { return EscapedTable[static_cast<unsigned char>(s[i])]; };
+  size_t count = 0;
+  size_t i = 0;
+  for (; i + 4 <= s.size(); i += 4) {
+    count += escapes(i) + escapes(i + 1) + escapes(i + 2) + escapes(i + 3);
+  }
+  for (; i < s.size(); ++i) count += escapes(i);
+  return s.size() + 2 * count;
 }
 
 void AppendEscaped(std::string& out, std::string_view s) {
@@ -158,11 +165,26 @@ void TUrl::Clear() {
   FRootedDir = false;
 }
 
+// Whether text lies in one of the strings a parse rewrites.
+bool TUrl::HoldsText(std::string_view text) const {
+  const std::less<const char*> before;
+  for (const std::string* part : {&FText, &FUser, &FPassword, &FHost, &FDir, &FFileName, &FQuery}) {
+    if (before(text.data(), part->data() + part->capacity()) &&
+        before(part->data(), text.data() + text.size())) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void TUrl::Parse(std::string_view s) {
-  // The working text is a view into Text, so s may even be a view into this object.
   FText.assign(s);
+  // The working text is s itself, not its copy in Text, which was just written
+  // (reading those bytes back at once makes the processor wait), unless s is a
+  // view into this object, whose strings the parse rewrites.
+  const std::string_view source = HoldsText(s) ? std::string_view(FText) : s;
   Clear();
-  std::string_view r = TrimBlanks(FText);
+  std::string_view r = TrimBlanks(source);
 
   // A scheme prefix, in any case, is taken off.
   for (const SchemeInfo& info : Schemes) {
@@ -220,8 +242,9 @@ void TUrl::Parse(std::string_view s) {
     FPort = InfoOf(FScheme).DefaultPort;
   }
 
-  FHost.assign(hostPart);
-  for (char& c : FHost) c = ToLowerAscii(c);
+  // Lower-cased as it is copied (reading the copy back would wait for its writing).
+  FHost.resize(hostPart.size());
+  std::transform(hostPart.begin(), hostPart.end(), FHost.begin(), ToLowerAscii);
 
   // Rooting, query and fragment depend on the scheme.
   switch (FScheme) {
@@ -250,14 +273,18 @@ void TUrl::Parse(std::string_view s) {
       break;
   }
 
-  // The directory runs to the last separator, "/" or backslash; the rest is the file.
+  // The directory runs to the last separator, "/" or backslash; the rest is
+  // the file. Both are unescaped; most paths have no "%" at all.
   const size_t separator = FindLastOf(r, '/', '\\');
-  if (separator != NotFound) {
-    AssignUnescaped(FDir, r.substr(0, separator + 1));
-    r.remove_prefix(separator + 1);
+  const std::string_view dir = r.substr(0, separator == NotFound ? 0 : separator + 1);
+  const std::string_view file = r.substr(dir.size());
+  if (r.find('%') == NotFound) {
+    FDir.assign(dir);
+    FFileName.assign(file);
+  } else {
+    AssignUnescaped(FDir, dir);
+    AssignUnescaped(FFileName, file);
   }
-
-  AssignUnescaped(FFileName, r);
 }
 
 bool TUrl::IsValid() const {
