@@ -143,15 +143,24 @@ TParsedUrl ParseUrl(std::string_view url) {
   return parts;
 }
 
-std::string AbsoluteUrl(std::string_view ref, std::string_view base) {
+void AssignAbsoluteUrl(std::string& out, std::string_view ref, std::string_view base) {
   // An empty base, an empty reference and an absolute reference come back as given.
-  if (base.empty()) return std::string(ref);
+  if (base.empty()) {
+    out.assign(ref);
+    return;
+  }
 
   TParsedUrl r = ParseUrl(ref);
 
-  if (ref.empty()) return std::string(base);
+  if (ref.empty()) {
+    out.assign(base);
+    return;
+  }
 
-  if (!r.Scheme.empty()) return std::string(ref);
+  if (!r.Scheme.empty()) {
+    out.assign(ref);
+    return;
+  }
 
   // A relative reference takes what it lacks from the base, from the left.
   const TParsedUrl b = ParseUrl(base);
@@ -171,9 +180,9 @@ std::string AbsoluteUrl(std::string_view ref, std::string_view base) {
     }
   }
 
-  // A merged path is put together in a buffer kept per thread, so that the
-  // result is allocated once, at its size (not at all when it fits the
-  // string's own buffer).
+  // A merged path is put together in a buffer kept per thread, so that out
+  // is sized once, exactly (a new string is not allocated at all when the
+  // result fits its own buffer).
   thread_local std::string merged;
   if (mergePaths) {
     AssignMergedPath(merged, b.Path, r.Path);
@@ -182,17 +191,22 @@ std::string AbsoluteUrl(std::string_view ref, std::string_view base) {
 
   // The fragment of the reference is not written.
   const bool rootSlash = !r.Path.starts_with('/');
+  out.clear();
+  out.reserve((r.Scheme.empty() ? 0 : r.Scheme.size() + 1) +
+              (r.NetLoc.empty() ? 0 : 2 + r.NetLoc.size()) + (rootSlash ? 1 : 0) + r.Path.size() +
+              (r.Params.empty() ? 0 : 1 + r.Params.size()) +
+              (r.Query.empty() ? 0 : 1 + r.Query.size()));
+  if (!r.Scheme.empty()) out.append(r.Scheme).push_back(':');
+  if (!r.NetLoc.empty()) out.append("//").append(r.NetLoc);
+  if (rootSlash) out.push_back('/');
+  out.append(r.Path);
+  if (!r.Params.empty()) out.append(";").append(r.Params);
+  if (!r.Query.empty()) out.append("?").append(r.Query);
+}
+
+std::string AbsoluteUrl(std::string_view ref, std::string_view base) {
   std::string result;
-  result.reserve((r.Scheme.empty() ? 0 : r.Scheme.size() + 1) +
-                 (r.NetLoc.empty() ? 0 : 2 + r.NetLoc.size()) + (rootSlash ? 1 : 0) +
-                 r.Path.size() + (r.Params.empty() ? 0 : 1 + r.Params.size()) +
-                 (r.Query.empty() ? 0 : 1 + r.Query.size()));
-  if (!r.Scheme.empty()) result.append(r.Scheme).push_back(':');
-  if (!r.NetLoc.empty()) result.append("//").append(r.NetLoc);
-  if (rootSlash) result.push_back('/');
-  result.append(r.Path);
-  if (!r.Params.empty()) result.append(";").append(r.Params);
-  if (!r.Query.empty()) result.append("?").append(r.Query);
+  AssignAbsoluteUrl(result, ref, base);
   return result;
 }
 

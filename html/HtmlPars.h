@@ -98,6 +98,7 @@ class THtmlParser {
   void CloseAnchor();
   void AddLink(std::string_view link, bool inner, TBaseStack& bases);
   void AddPicture(std::string_view link, TBaseStack& bases);
+  std::string_view Recorded(std::string_view link, bool inner, TBaseStack& bases);
   void AddLinkList(std::string_view links, char separator, bool inner, TBaseStack& bases);
   void CheckIndex(int index);
 
@@ -117,6 +118,7 @@ class THtmlParser {
   TTagAttrs FAttrs;
   int FAnchorTag = -1;
   std::string FAnchorText;
+  std::string FLink;  // the link being recorded
 };
 
 }  // namespace pictaro

@@ -8,8 +8,8 @@ namespace pictaro {
 TLinkList::TLinkList() = default;
 TLinkList::~TLinkList() = default;
 
-void TLinkList::Add(std::string link, int tag) {
-  FDistinct.Add(std::move(link), tag);
+void TLinkList::Add(std::string_view link, int tag) {
+  FDistinct.Add(link, tag);
   FPending = true;
 }
 
@@ -17,21 +17,6 @@ void TLinkList::Clear() {
   FDistinct.Clear();
   FSorted.clear();
   FPending = false;
-}
-
-int TLinkList::Count() {
-  if (FPending) Sort();
-  return static_cast<int>(FSorted.size());
-}
-
-const std::string& TLinkList::Url(int index) {
-  if (FPending) Sort();
-  return *FSorted[static_cast<std::size_t>(index)].Url;
-}
-
-int TLinkList::Tag(int index) {
-  if (FPending) Sort();
-  return FSorted[static_cast<std::size_t>(index)].Tag;
 }
 
 // The keys of the links, one after another: ASCII keys when the collation has

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "html/DistinctLinks.h"
@@ -23,15 +24,25 @@ class TLinkList {
   TLinkList(const TLinkList&) = delete;
   TLinkList& operator=(const TLinkList&) = delete;
 
-  // Records one occurrence of link, whose tag text has index tag.
-  void Add(std::string link, int tag);
+  // Records one occurrence of link, whose tag text has index tag; only a new
+  // link is copied.
+  void Add(std::string_view link, int tag);
   void Clear();
 
   // The reads sort what was added since the last read.
-  [[nodiscard]] int Count();
+  [[nodiscard]] int Count() {
+    if (FPending) Sort();
+    return static_cast<int>(FSorted.size());
+  }
   // Entry index of the sorted list; index must be in 0 .. Count() - 1.
-  [[nodiscard]] const std::string& Url(int index);
-  [[nodiscard]] int Tag(int index);
+  [[nodiscard]] const std::string& Url(int index) {
+    if (FPending) Sort();
+    return *FSorted[static_cast<std::size_t>(index)].Url;
+  }
+  [[nodiscard]] int Tag(int index) {
+    if (FPending) Sort();
+    return FSorted[static_cast<std::size_t>(index)].Tag;
+  }
 
  private:
   struct Entry {

@@ -4,7 +4,6 @@
 // anchor, in this order.
 #include <algorithm>
 #include <string>
-#include <utility>
 
 #include "html/AbsUrl.h"
 #include "html/BaseStack.h"
@@ -95,17 +94,12 @@ void THtmlParser::CloseAnchor() {
   FAnchorTag = -1;
 }
 
-// Records one link: resolved against the innermost code base (inner) or the
-// document base, without line breaks, with the text of the tag it came from.
-// A link of an A tag opens an anchor that collects the text up to "/A".
+// Records one link with the text of the tag it came from. A link of an A tag
+// opens an anchor that collects the text up to "/A".
 void THtmlParser::AddLink(std::string_view link, bool inner, TBaseStack& bases) {
-  std::string resolved = FAbsoluteLinks
-                             ? AbsoluteUrl(link, inner ? bases.Innermost() : bases.Document())
-                             : std::string(link);
-  std::erase_if(resolved, [](char c) { return c == '\r' || c == '\n'; });
   // Only the tags of the table record links.
   const int tag = FTagList.Add(*TagKind(FTagName));
-  FLinkList.Add(std::move(resolved), tag);
+  FLinkList.Add(Recorded(link, inner, bases), tag);
   if (FTagName == TTagName::tnA) {
     FAnchorTag = tag;
     FAnchorText.clear();
@@ -115,9 +109,25 @@ void THtmlParser::AddLink(std::string_view link, bool inner, TBaseStack& bases) 
 // Records a picture of a responsive page as an IMG link, also when it stands
 // in a SOURCE tag, so the crawl takes it for a picture.
 void THtmlParser::AddPicture(std::string_view link, TBaseStack& bases) {
-  std::string resolved = FAbsoluteLinks ? AbsoluteUrl(link, bases.Document()) : std::string(link);
-  std::erase_if(resolved, [](char c) { return c == '\r' || c == '\n'; });
-  FLinkList.Add(std::move(resolved), FTagList.Add(TParsableTags::ptIMG));
+  FLinkList.Add(Recorded(link, false, bases), FTagList.Add(TParsableTags::ptIMG));
+}
+
+// A link as it is recorded: resolved against the innermost code base (inner)
+// or the document base when links are resolved, without line breaks. It is
+// put together in a buffer the parser keeps (a link as written without line
+// breaks is the page's own text): most links of a page are repeats, which the
+// link list does not copy.
+std::string_view THtmlParser::Recorded(std::string_view link, bool inner, TBaseStack& bases) {
+  const auto isLineBreak = [](char c) { return c == '\r' || c == '\n'; };
+  if (FAbsoluteLinks) {
+    AssignAbsoluteUrl(FLink, link, inner ? bases.Innermost() : bases.Document());
+  } else if (std::none_of(link.begin(), link.end(), isLineBreak)) {
+    return link;
+  } else {
+    FLink.assign(link);
+  }
+  std::erase_if(FLink, isLineBreak);
+  return FLink;
 }
 
 // Records each piece of a list: the empty text after a trailing separator is
