@@ -155,7 +155,7 @@ void THtmlParser::Scan() {
 
 void THtmlParser::ScanTags(TBaseStack& bases) {
   while (FPos < FEndPos && NextTag()) {
-    if (FHtml.compare(FPos, 3, "!--") == 0) {
+    if (std::string_view(FHtml).substr(FPos).starts_with("!--")) {
       SkipPast("-->");
       continue;
     }
@@ -173,8 +173,13 @@ void THtmlParser::ScanTags(TBaseStack& bases) {
 }
 
 // Moves just past the next c (never a letter, so case plays no part); at the
-// end of the text stops there and reports false.
+// end of the text stops there and reports false. The closing ">" of a tag is
+// most often the very next character.
 bool THtmlParser::SkipTo(char c) {
+  if (FPos < FHtml.size() && FHtml[FPos] == c) {
+    ++FPos;
+    return true;
+  }
   const void* found = std::memchr(FHtml.data() + FPos, c, FHtml.size() - FPos);
   if (found == nullptr) {
     FPos = FHtml.size();

@@ -38,13 +38,18 @@ class TLinkCollation {
   // with part of a key appended, when link has a byte outside ASCII. Only
   // when HasAsciiKeys().
   bool AppendAsciiKey(std::string& keys, std::string_view link) const {
+    const std::size_t begin = keys.size();
+    keys.resize(begin + link.size());
+    char* out = keys.data() + begin;
     for (const char c : link) {
       const auto code = static_cast<unsigned char>(c);
       if (code >= 0x80) return false;
-      // The characters the collation ignores have no place in the key.
-      if (const std::uint8_t weight = (*FAsciiWeights)[code])
-        keys.push_back(static_cast<char>(weight));
+      // The characters the collation ignores (weight 0) have no place in the key.
+      const std::uint8_t weight = (*FAsciiWeights)[code];
+      *out = static_cast<char>(weight);
+      out += weight != 0;
     }
+    keys.resize(static_cast<std::size_t>(out - keys.data()));
     return true;
   }
 
