@@ -34,6 +34,7 @@ size_t FindFirstOf(std::string_view s, char a, char b) {
 
 // The last position of a or b in s: the last a, unless a b comes after it.
 size_t FindLastOf(std::string_view s, char a, char b) {
+  if (s.empty()) return NotFound;  // (an empty view may hold no pointer for memrchr)
   const auto* lastA = static_cast<const char*>(memrchr(s.data(), a, s.size()));
   const size_t after = lastA == nullptr ? 0 : static_cast<size_t>(lastA - s.data()) + 1;
   const auto* lastB = static_cast<const char*>(memrchr(s.data() + after, b, s.size() - after));
