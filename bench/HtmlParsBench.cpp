@@ -1,12 +1,13 @@
 // The page scanner on real pages: every .html file of the Python documentation
 // (the python3-doc package; another folder with PICTARO_BENCH_HTML_DIR), scanned
 // with the crawl's settings, against an HTML5 parser (gumbo) building its tree
-// and collecting the same attributes, and against a bare memchr pass for "<"
-// (the limit), and against itself following responsive pictures (srcset,
-// data-src, data-srcset: the ModernWeb option). Then the link list's growth (10k against 100k
-// distinct links, n log n keeps the ratio near 12.5) and hostile pages of the sizes the crawl may
-// meet, scanned with every tag kind. Prints the tables, then MB/s and the ratios, measured again
-// with the contenders in turn.
+// and collecting the same attributes, against a bare memchr pass for "<" (the
+// limit), against itself following responsive pictures (srcset, data-src,
+// data-srcset: the ModernWeb option) and against itself leaving the links as
+// written. Then the link list's growth (10k against 100k distinct links, n log n
+// keeps the ratio near 12.5) and hostile pages of the sizes the crawl may meet,
+// scanned with every tag kind. Prints the tables, then MB/s and the ratios,
+// measured again with the contenders in turn.
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
 
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -22,12 +22,14 @@
 #include <vector>
 
 #include "bench/DocPages.h"
+#include "bench/InTurn.h"
 #include "html/HtmlPars.h"
 
 namespace {
 
 using pictaro::THtmlParser;
 using pictaro::TParsableTagSet;
+using pictaro::bench::BestSeconds;
 using pictaro::bench::HtmlFilesUnder;
 
 struct Page {
@@ -145,6 +147,14 @@ THtmlParser& CrawlParser() {
   return parser;
 }
 
+// The crawl's scanner leaving the links as written, unresolved.
+THtmlParser& UnresolvedParser() {
+  static THtmlParser parser;
+  parser.SetParseTags(TParsableTagSet::FromNumber(132745));
+  parser.SetAbsoluteLinks(false);
+  return parser;
+}
+
 // The crawl's scanner with https links and responsive pictures followed.
 THtmlParser& ModernWebParser() {
   static THtmlParser parser;
@@ -166,6 +176,15 @@ void BM_ScannerModernWeb(benchmark::State& state) {
   if (!CheckCorpus(state)) return;
   std::size_t links = 0;
   for (auto _ : state) links += ScannerPass(ModernWebParser());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * CorpusBytes()));
+  state.counters["links/page"] =
+      static_cast<double>(links) / static_cast<double>(state.iterations() * Corpus().size());
+}
+
+void BM_ScannerUnresolved(benchmark::State& state) {
+  if (!CheckCorpus(state)) return;
+  std::size_t links = 0;
+  for (auto _ : state) links += ScannerPass(UnresolvedParser());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * CorpusBytes()));
   state.counters["links/page"] =
       static_cast<double>(links) / static_cast<double>(state.iterations() * Corpus().size());
@@ -208,12 +227,6 @@ void ScanPage(benchmark::State& state, const std::string& page, TParsableTagSet 
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
   state.counters["links"] = links;
-}
-
-double ThreadCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 // The links of one page under the crawl's settings.
@@ -274,30 +287,11 @@ void BM_Hostile(benchmark::State& state) {
 
 BENCHMARK(BM_Scanner)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_ScannerModernWeb)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_ScannerUnresolved)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_Gumbo)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_Memchr)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_DistinctLinks)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_Hostile)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// The ratios, each from the best processor time of its contenders measured in
-// turn, round after round, so that they meet the same disturbances from other
-// work on the machine.
-template <typename... Passes>
-std::vector<double> BestSeconds(int rounds, Passes... passes) {
-  std::vector<double> best(sizeof...(passes), 1e9);
-  for (int round = 0; round < rounds; ++round) {
-    std::size_t i = 0;
-    (
-        [&] {
-          const double start = ThreadCpuSeconds();
-          benchmark::DoNotOptimize(passes());
-          best[i] = std::min(best[i], ThreadCpuSeconds() - start);
-          ++i;
-        }(),
-        ...);
-  }
-  return best;
-}
 
 void PrintRatios() {
   if (!Corpus().empty()) {
@@ -308,8 +302,8 @@ void PrintRatios() {
                 megabytes, CorpusDir().c_str());
     std::printf("scanner %.0f MB/s, gumbo %.0f MB/s, memchr %.0f MB/s\n", megabytes / corpus[0],
                 megabytes / corpus[1], megabytes / corpus[2]);
-    std::printf("scanner / gumbo: %.1fx (goal at least 5x)\n", corpus[1] / corpus[0]);
-    std::printf("memchr / scanner: %.1fx (aim: within 10x)\n", corpus[0] / corpus[2]);
+    std::printf("scanner / gumbo: %.1fx (goal at least 18x)\n", corpus[1] / corpus[0]);
+    std::printf("memchr / scanner: %.1fx (goal: within 12x)\n", corpus[0] / corpus[2]);
     const auto modern = BestSeconds(
         5, [] { return ScannerPass(CrawlParser()); },
         [] { return ScannerPass(ModernWebParser()); });
@@ -317,6 +311,13 @@ void PrintRatios() {
         "responsive pictures off %.0f MB/s, on %.0f MB/s (best of 5, in turn): on / off %.2f "
         "(goal at least 0.90)\n",
         megabytes / modern[0], megabytes / modern[1], modern[0] / modern[1]);
+    const auto unresolved = BestSeconds(
+        5, [] { return ScannerPass(CrawlParser()); },
+        [] { return ScannerPass(UnresolvedParser()); });
+    std::printf(
+        "links resolved %.0f MB/s, as written %.0f MB/s (best of 5, in turn): as written / "
+        "resolved %.2f (goal above 1: resolving costs more than not)\n",
+        megabytes / unresolved[0], megabytes / unresolved[1], unresolved[0] / unresolved[1]);
   }
   const std::string small = DistinctLinksPage(10'000);
   const std::string large = DistinctLinksPage(100'000);

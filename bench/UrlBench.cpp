@@ -7,8 +7,9 @@
 //            port and path.
 //   resolve: AbsoluteUrl(ref, base) per link, against libcurl resolving the
 //            link on a copy of a handle that holds the page's address.
-// Prints ns per URL for each and the ratio libcurl / ours, and counts the
-// allocations ours makes per URL.
+// Prints the table, then ns per URL for each and the ratio libcurl / ours,
+// measured again with the two in turn (best of rounds), and the allocations
+// ours makes per URL, also for links whose results fit a string's own buffer.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -25,13 +26,14 @@
 
 #include "bench/AllocationCount.h"
 #include "bench/DocPages.h"
-#include "bench/TimesReporter.h"
+#include "bench/InTurn.h"
 #include "html/AbsUrl.h"
 #include "html/Url.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using pictaro::bench::BestSeconds;
 
 constexpr const char* DocumentationFolders[] = {"/usr/share/doc/python3.11/html",
                                                 "/usr/share/debian-reference"};
@@ -128,60 +130,76 @@ void PerUrlCounters(benchmark::State& state, size_t urls, long allocationsBefore
   }
 }
 
-void ParseCompose_Ours(benchmark::State& state) {
-  pictaro::TUrl url;
-  const long before = pictaro::bench::AllocationCount();
-  for (auto _ : state) {
-    for (const std::string& text : corpus.AbsoluteUrls) {
-      url.Parse(text);
-      std::string scope = url.Compose("SHPD", true);
-      benchmark::DoNotOptimize(scope);
+// One pass of each contender over the corpus.
+
+std::size_t ParseComposeOurs(const std::vector<std::string>& urls) {
+  static pictaro::TUrl url;
+  std::size_t bytes = 0;
+  for (const std::string& text : urls) {
+    url.Parse(text);
+    const std::string scope = url.Compose("SHPD", true);
+    bytes += scope.size();
+  }
+  return bytes;
+}
+
+std::size_t ParseComposeCurl() {
+  CURLU* handle = curl_url();
+  constexpr CURLUPart parts[] = {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT, CURLUPART_PATH};
+  for (const std::string& text : corpus.AbsoluteUrls) {
+    curl_url_set(handle, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME);
+    for (const CURLUPart part : parts) {
+      char* value = nullptr;
+      curl_url_get(handle, part, &value, CURLU_DEFAULT_PORT);
+      benchmark::DoNotOptimize(value);
+      curl_free(value);
     }
   }
+  curl_url_cleanup(handle);
+  return corpus.AbsoluteUrls.size();
+}
+
+std::size_t ResolveOurs(const std::vector<Link>& links, const std::vector<std::string>& bases) {
+  std::size_t bytes = 0;
+  for (const Link& link : links) {
+    const std::string url = pictaro::AbsoluteUrl(link.Ref, bases[link.Page]);
+    bytes += url.size();
+  }
+  return bytes;
+}
+
+std::size_t ResolveCurl() {
+  for (const Link& link : corpus.Links) {
+    CURLU* handle = curl_url_dup(corpus.BaseHandles[link.Page]);
+    char* url = nullptr;
+    curl_url_set(handle, CURLUPART_URL, link.Ref.c_str(), CURLU_NON_SUPPORT_SCHEME);
+    curl_url_get(handle, CURLUPART_URL, &url, 0);
+    benchmark::DoNotOptimize(url);
+    curl_free(url);
+    curl_url_cleanup(handle);
+  }
+  return corpus.Links.size();
+}
+
+void ParseCompose_Ours(benchmark::State& state) {
+  const long before = pictaro::bench::AllocationCount();
+  for (auto _ : state) benchmark::DoNotOptimize(ParseComposeOurs(corpus.AbsoluteUrls));
   PerUrlCounters(state, corpus.AbsoluteUrls.size(), before);
 }
 
 void ParseCompose_Curl(benchmark::State& state) {
-  CURLU* handle = curl_url();
-  constexpr CURLUPart parts[] = {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT, CURLUPART_PATH};
-  for (auto _ : state) {
-    for (const std::string& text : corpus.AbsoluteUrls) {
-      curl_url_set(handle, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME);
-      for (const CURLUPart part : parts) {
-        char* value = nullptr;
-        curl_url_get(handle, part, &value, CURLU_DEFAULT_PORT);
-        benchmark::DoNotOptimize(value);
-        curl_free(value);
-      }
-    }
-  }
-  curl_url_cleanup(handle);
+  for (auto _ : state) benchmark::DoNotOptimize(ParseComposeCurl());
   PerUrlCounters(state, corpus.AbsoluteUrls.size(), -1);
 }
 
 void Resolve_Ours(benchmark::State& state) {
   const long before = pictaro::bench::AllocationCount();
-  for (auto _ : state) {
-    for (const Link& link : corpus.Links) {
-      std::string url = pictaro::AbsoluteUrl(link.Ref, corpus.Bases[link.Page]);
-      benchmark::DoNotOptimize(url);
-    }
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(ResolveOurs(corpus.Links, corpus.Bases));
   PerUrlCounters(state, corpus.Links.size(), before);
 }
 
 void Resolve_Curl(benchmark::State& state) {
-  for (auto _ : state) {
-    for (const Link& link : corpus.Links) {
-      CURLU* handle = curl_url_dup(corpus.BaseHandles[link.Page]);
-      char* url = nullptr;
-      curl_url_set(handle, CURLUPART_URL, link.Ref.c_str(), CURLU_NON_SUPPORT_SCHEME);
-      curl_url_get(handle, CURLUPART_URL, &url, 0);
-      benchmark::DoNotOptimize(url);
-      curl_free(url);
-      curl_url_cleanup(handle);
-    }
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(ResolveCurl());
   PerUrlCounters(state, corpus.Links.size(), -1);
 }
 
@@ -190,15 +208,39 @@ BENCHMARK(ParseCompose_Curl)->Unit(benchmark::kMillisecond);
 BENCHMARK(Resolve_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(Resolve_Curl)->Unit(benchmark::kMillisecond);
 
-// Ratios from CPU time, as the benchmark may share the machine with other work.
-void PrintRatio(const pictaro::bench::TimesReporter& reporter, const char* what,
-                const std::string& ours, const std::string& peer, size_t urls) {
-  const double o = reporter.CpuSeconds(ours);
-  const double p = reporter.CpuSeconds(peer);
-  if (o <= 0 || p <= 0) return;
+void PrintRatio(const char* what, const std::vector<double>& seconds, size_t urls) {
   const double perUrl = 1e9 / static_cast<double>(urls);
   std::printf("%-8s ours %7.1f ns/url   libcurl %7.1f ns/url   libcurl/ours %5.1fx  (%zu urls)\n",
-              what, o * perUrl, p * perUrl, p / o, urls);
+              what, seconds[0] * perUrl, seconds[1] * perUrl, seconds[1] / seconds[0], urls);
+}
+
+template <typename Pass>
+double AllocationsPerUrl(Pass pass, size_t urls) {
+  const long before = pictaro::bench::AllocationCount();
+  benchmark::DoNotOptimize(pass());
+  return static_cast<double>(pictaro::bench::AllocationCount() - before) /
+         static_cast<double>(urls);
+}
+
+// Links whose results fit a string's own buffer of 15 bytes: "http://h7:80/"
+// composed, "http://h/a7" resolved.
+void PrintAllocations() {
+  std::vector<std::string> shortUrls;
+  std::vector<Link> shortLinks;
+  const std::vector<std::string> shortBases = {"http://h/"};
+  for (int i = 0; i < 10000; ++i) {
+    shortUrls.push_back("http://h" + std::to_string(i % 10) + "/");
+    shortLinks.push_back({"a" + std::to_string(i % 10), 0});
+  }
+  std::printf(
+      "allocations per url: parse %.2f, resolve %.2f; when the result fits a string's own "
+      "buffer: parse %.2f, resolve %.2f (goal 0)\n",
+      AllocationsPerUrl([] { return ParseComposeOurs(corpus.AbsoluteUrls); },
+                        corpus.AbsoluteUrls.size()),
+      AllocationsPerUrl([] { return ResolveOurs(corpus.Links, corpus.Bases); },
+                        corpus.Links.size()),
+      AllocationsPerUrl([&] { return ParseComposeOurs(shortUrls); }, shortUrls.size()),
+      AllocationsPerUrl([&] { return ResolveOurs(shortLinks, shortBases); }, shortLinks.size()));
 }
 
 }  // namespace
@@ -215,11 +257,18 @@ int main(int argc, char** argv) {
   std::printf("%zu pages, %zu links, %zu absolute URLs\n", corpus.Bases.size(), corpus.Links.size(),
               corpus.AbsoluteUrls.size());
   benchmark::Initialize(&argc, argv);
-  pictaro::bench::TimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintRatio(reporter, "parse", "ParseCompose_Ours", "ParseCompose_Curl",
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  std::printf("\nbest of 5, in turn:\n");
+  PrintRatio("parse",
+             BestSeconds(
+                 5, [] { return ParseComposeOurs(corpus.AbsoluteUrls); }, ParseComposeCurl),
              corpus.AbsoluteUrls.size());
-  PrintRatio(reporter, "resolve", "Resolve_Ours", "Resolve_Curl", corpus.Links.size());
+  PrintRatio("resolve",
+             BestSeconds(
+                 5, [] { return ResolveOurs(corpus.Links, corpus.Bases); }, ResolveCurl),
+             corpus.Links.size());
+  PrintAllocations();
   for (CURLU* handle : corpus.BaseHandles) curl_url_cleanup(handle);
   curl_global_cleanup();
   return 0;

@@ -1,6 +1,7 @@
 #include "html/AbsUrl.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/Text.h"
 
@@ -20,10 +21,11 @@ std::string_view CutAfter(std::string_view& s, char delim) {
 // The path from `from` to the end of s is cleared of "." segments. s[from] is
 // the temporary "/" put in front of the path, which is never removed. A "/./"
 // is always completed by the last character kept and the next two, so one pass
-// that drops "./" after a kept "/" removes them all, earliest first.
-void RemoveDotSegments(std::string& s, size_t from) {
-  size_t kept = from + 1;
-  for (size_t next = from + 1; next < s.size();) {
+// that drops "./" after a kept "/" removes them all, earliest first. The pass
+// begins at firstDot, the first "/." of the path: nothing before it changes.
+void RemoveDotSegments(std::string& s, size_t from, size_t firstDot) {
+  size_t kept = std::max(from + 1, firstDot);
+  for (size_t next = kept; next < s.size();) {
     if (s[kept - 1] == '/' && s[next] == '.' && next + 1 < s.size() && s[next + 1] == '/') {
       next += 2;
       continue;
@@ -40,10 +42,11 @@ void RemoveDotSegments(std::string& s, size_t from) {
 // "/../" and scanning again from the start is the same as deleting each one as
 // soon as it is complete at the end of the text kept so far: what lies before
 // it has no deletable "/../" left, and a deletion leaves the kept text ending
-// with the "/" that was already there.
-void CollapseDoubleDotSegments(std::string& s, size_t from) {
-  size_t kept = from;
-  for (size_t next = from; next < s.size();) {
+// with the "/" that was already there. As no "/../" is complete before
+// firstDot, the first "/." of the path, the pass begins there.
+void CollapseDoubleDotSegments(std::string& s, size_t from, size_t firstDot) {
+  size_t kept = std::max(from, firstDot);
+  for (size_t next = kept; next < s.size();) {
     s[kept++] = s[next++];
     const bool completesDoubleDot = kept - from >= 5 && s[kept - 1] == '/' && s[kept - 2] == '.' &&
                                     s[kept - 3] == '.' && s[kept - 4] == '/';
@@ -64,32 +67,53 @@ void CollapseTrailingDoubleDot(std::string& s, size_t from) {
   if (segment != "..") s.resize(s.size() - 3 - segment.size());
 }
 
-// Merges the base path and the relative path at the end of out and
-// normalises the result there, so no buffer of its own is needed. The
-// temporary "/" of the dot removal is written first; when the finished path
-// does not begin with "/" it stays as the "/" always written before a path.
-void AppendMergedPath(std::string& out, std::string_view basePath, std::string_view refPath) {
-  const size_t start = out.size();
+// The first "/." of path. Paths hold far fewer dots than slashes, so the
+// search goes from dot to dot.
+size_t FindSlashDot(std::string_view path) {
+  for (size_t dot = path.find('.', 1); dot != std::string_view::npos;
+       dot = path.find('.', dot + 1)) {
+    if (path[dot - 1] == '/') return dot - 1;
+  }
+  return std::string_view::npos;
+}
+
+// Merges the base path and the relative path into out and normalises the
+// result there. The temporary "/" of the dot removal is written first; when
+// the finished path does not begin with "/" it stays as the "/" always written
+// before a path. Every dot segment begins with "/.", so a path without one
+// (most links) is left as it is.
+void AssignMergedPath(std::string& out, std::string_view basePath, std::string_view refPath) {
+  out.clear();
   out.push_back('/');
   out.append(basePath.substr(0, basePath.size() - LastSegment(basePath).size()));
   out.append(refPath);
-  RemoveDotSegments(out, start);
-  CollapseDoubleDotSegments(out, start + 1);
-  CollapseTrailingDoubleDot(out, start + 1);
-  if (out.size() > start + 1 && out[start + 1] == '/') out.erase(start, 1);
+  const size_t firstDot = FindSlashDot(out);
+  if (firstDot != std::string::npos) {
+    RemoveDotSegments(out, 0, firstDot);
+    CollapseDoubleDotSegments(out, 1, firstDot);
+    CollapseTrailingDoubleDot(out, 1);
+  }
+  if (out.size() > 1 && out[1] == '/') out.erase(0, 1);
 }
 
 }  // namespace
 
+// The scheme characters run up to the first ":" exactly when the first
+// character that is not one of them is that ":"; most relative links stop
+// this at their first few characters.
 std::string_view SchemeOf(std::string_view text) {
-  const auto isSchemeCharacter = [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-           c == '-' || c == '.';
-  };
-  const size_t colon = text.find(':');
-  if (colon == std::string_view::npos || colon == 0) return {};
-  const std::string_view scheme = text.substr(0, colon);
-  return std::all_of(scheme.begin(), scheme.end(), isSchemeCharacter) ? scheme : std::string_view();
+  static constexpr std::array<bool, 256> SchemeCharacters = [] {
+    std::array<bool, 256> characters{};
+    for (int c = 0; c < 256; ++c) {
+      characters[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '+' || c == '-' || c == '.';
+    }
+    return characters;
+  }();
+  size_t end = 0;
+  while (end < text.size() && SchemeCharacters[static_cast<unsigned char>(text[end])]) ++end;
+  if (end == 0 || end == text.size() || text[end] != ':') return {};
+  return text.substr(0, end);
 }
 
 std::string_view LastSegment(std::string_view path) {
@@ -119,18 +143,27 @@ TParsedUrl ParseUrl(std::string_view url) {
   return parts;
 }
 
-std::string AbsoluteUrl(std::string_view ref, std::string_view base) {
+void AssignAbsoluteUrl(std::string& out, std::string_view ref, std::string_view base) {
   // An empty base, an empty reference and an absolute reference come back as given.
-  if (base.empty()) return std::string(ref);
+  if (base.empty()) {
+    out.assign(ref);
+    return;
+  }
 
   TParsedUrl r = ParseUrl(ref);
-  const TParsedUrl b = ParseUrl(base);
 
-  if (ref.empty()) return std::string(base);
+  if (ref.empty()) {
+    out.assign(base);
+    return;
+  }
 
-  if (!r.Scheme.empty()) return std::string(ref);
+  if (!r.Scheme.empty()) {
+    out.assign(ref);
+    return;
+  }
 
   // A relative reference takes what it lacks from the base, from the left.
+  const TParsedUrl b = ParseUrl(base);
   r.Scheme = b.Scheme;
 
   bool mergePaths = false;
@@ -147,20 +180,33 @@ std::string AbsoluteUrl(std::string_view ref, std::string_view base) {
     }
   }
 
-  // The fragment of the reference is not written.
-  std::string result;
-  result.reserve(r.Scheme.size() + 3 + r.NetLoc.size() + 1 + b.Path.size() + r.Path.size() + 1 +
-                 r.Params.size() + 1 + r.Query.size());
-  if (!r.Scheme.empty()) result.append(r.Scheme).push_back(':');
-  if (!r.NetLoc.empty()) result.append("//").append(r.NetLoc);
+  // A merged path is put together in a buffer kept per thread, so that out
+  // is sized once, exactly (a new string is not allocated at all when the
+  // result fits its own buffer).
+  thread_local std::string merged;
   if (mergePaths) {
-    AppendMergedPath(result, b.Path, r.Path);
-  } else {
-    if (!r.Path.starts_with('/')) result.push_back('/');
-    result.append(r.Path);
+    AssignMergedPath(merged, b.Path, r.Path);
+    r.Path = merged;
   }
-  if (!r.Params.empty()) result.append(";").append(r.Params);
-  if (!r.Query.empty()) result.append("?").append(r.Query);
+
+  // The fragment of the reference is not written.
+  const bool rootSlash = !r.Path.starts_with('/');
+  out.clear();
+  out.reserve((r.Scheme.empty() ? 0 : r.Scheme.size() + 1) +
+              (r.NetLoc.empty() ? 0 : 2 + r.NetLoc.size()) + (rootSlash ? 1 : 0) + r.Path.size() +
+              (r.Params.empty() ? 0 : 1 + r.Params.size()) +
+              (r.Query.empty() ? 0 : 1 + r.Query.size()));
+  if (!r.Scheme.empty()) out.append(r.Scheme).push_back(':');
+  if (!r.NetLoc.empty()) out.append("//").append(r.NetLoc);
+  if (rootSlash) out.push_back('/');
+  out.append(r.Path);
+  if (!r.Params.empty()) out.append(";").append(r.Params);
+  if (!r.Query.empty()) out.append("?").append(r.Query);
+}
+
+std::string AbsoluteUrl(std::string_view ref, std::string_view base) {
+  std::string result;
+  AssignAbsoluteUrl(result, ref, base);
   return result;
 }
 

@@ -32,6 +32,9 @@ struct TParsedUrl {
 
 // ref resolved against base.
 [[nodiscard]] std::string AbsoluteUrl(std::string_view ref, std::string_view base);
+// out := ref resolved against base; a string resolved into again and again
+// allocates only while it grows. ref and base must not be views into out.
+void AssignAbsoluteUrl(std::string& out, std::string_view ref, std::string_view base);
 
 // The text after the last "/" of path; all of path when it has no "/"; empty
 // when path ends with "/".

@@ -1,8 +1,8 @@
 #include "html/DistinctLinks.h"
 
+#include <algorithm>
 #include <random>
 #include <string_view>
-#include <utility>
 
 namespace pictaro {
 
@@ -24,16 +24,21 @@ std::uint32_t Hash(std::string_view bytes) {
 
 }  // namespace
 
-void TDistinctLinks::Add(std::string link, int tag) {
-  if (2 * (FEntries.size() + 1) > FSlots.size()) Grow();
+void TDistinctLinks::Add(std::string_view link, int tag) {
+  if (2 * (FCount + 1) > FSlots.size()) Grow();
   const std::uint32_t hash = Hash(link);
   const std::size_t mask = FSlots.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     Slot& slot = FSlots[i];
     if (slot.Place == 0) {
       FBytes += link.size();
-      FEntries.push_back({std::move(link), tag});
-      slot = {hash, static_cast<std::uint32_t>(FEntries.size())};
+      if (FCount < FEntries.size()) {
+        FEntries[FCount].Url.assign(link);
+        FEntries[FCount].Tag = tag;
+      } else {
+        FEntries.push_back({std::string(link), tag});
+      }
+      slot = {hash, static_cast<std::uint32_t>(++FCount)};
       return;
     }
     if (slot.Hash == hash && FEntries[slot.Place - 1].Url == link) {
@@ -56,8 +61,13 @@ void TDistinctLinks::Grow() {
 }
 
 void TDistinctLinks::Clear() {
-  FEntries.clear();
-  FSlots.clear();
+  FCount = 0;
+  if (FEntries.size() > KeptEntries) FEntries.resize(KeptEntries);
+  if (FSlots.size() <= KeptSlots) {
+    std::fill(FSlots.begin(), FSlots.end(), Slot{0, 0});
+  } else {
+    FSlots.clear();
+  }
   FBytes = 0;
 }
 

@@ -8,17 +8,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pictaro {
 
 class TDistinctLinks {
  public:
-  // Records one occurrence of link, whose tag text has index tag.
-  void Add(std::string link, int tag);
+  // Records one occurrence of link, whose tag text has index tag; only a new
+  // link is copied.
+  void Add(std::string_view link, int tag);
   void Clear();
 
-  [[nodiscard]] std::size_t Count() const { return FEntries.size(); }
+  [[nodiscard]] std::size_t Count() const { return FCount; }
   [[nodiscard]] const std::string& Url(std::size_t i) const { return FEntries[i].Url; }
   [[nodiscard]] int Tag(std::size_t i) const { return FEntries[i].Tag; }
   // The bytes of all the distinct links together.
@@ -36,7 +38,14 @@ class TDistinctLinks {
 
   void Grow();
 
-  std::vector<Entry> FEntries;
+  // What a list keeps for the next page when it is cleared: the slots of a
+  // page of a few thousand links, and the strings of as many entries, whose
+  // buffers the next page's links then reuse instead of allocating anew.
+  static constexpr std::size_t KeptSlots = 1024;
+  static constexpr std::size_t KeptEntries = KeptSlots / 2;
+
+  std::vector<Entry> FEntries;  // the first FCount hold the links
+  std::size_t FCount = 0;
   std::vector<Slot> FSlots;  // a power of two in size, at most half full
   std::size_t FBytes = 0;
 };

@@ -2,7 +2,9 @@
 // walks the text from tag to tag. What a tag does once read is in TagActions.cpp.
 #include "html/HtmlPars.h"
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -13,11 +15,23 @@
 
 namespace pictaro {
 
-using namespace std::string_view_literals;
-
 namespace {
 
-bool IsWhite(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+// The classes of the characters the scanner stops at, one table lookup each.
+enum : std::uint8_t { White = 1, EndsName = 2, EndsValue = 4 };
+
+constexpr std::array<std::uint8_t, 256> CharClasses = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (const char c : {'\t', '\n', '\r', ' '})
+    classes[static_cast<unsigned char>(c)] = White | EndsName | EndsValue;
+  classes['='] = EndsName;
+  classes['>'] = EndsName | EndsValue;
+  return classes;
+}();
+
+bool Is(char c, std::uint8_t classes) {
+  return (CharClasses[static_cast<unsigned char>(c)] & classes) != 0;
+}
 
 // The page text as the program reads a file: up to the first NUL byte, its
 // lines (split at CR, LF or CR LF) each followed by CR LF.
@@ -141,17 +155,17 @@ void THtmlParser::Scan() {
 
 void THtmlParser::ScanTags(TBaseStack& bases) {
   while (FPos < FEndPos && NextTag()) {
-    if (FHtml.compare(FPos, 3, "!--") == 0) {
+    if (std::string_view(FHtml).substr(FPos).starts_with("!--")) {
       SkipPast("-->");
       continue;
     }
     ParseTag(bases);
     if (FNoIndex) return;
     // Scripts and style sheets are never scanned for tags or anchor text.
-    if (FTagName == "SCRIPT"sv) {
+    if (FTagName == TTagName::tnSCRIPT) {
       SkipPast("/SCRIPT");
       SkipTo('>');
-    } else if (FTagName == "STYLE"sv) {
+    } else if (FTagName == TTagName::tnSTYLE) {
       SkipPast("/STYLE");
       SkipTo('>');
     }
@@ -159,8 +173,13 @@ void THtmlParser::ScanTags(TBaseStack& bases) {
 }
 
 // Moves just past the next c (never a letter, so case plays no part); at the
-// end of the text stops there and reports false.
+// end of the text stops there and reports false. The closing ">" of a tag is
+// most often the very next character.
 bool THtmlParser::SkipTo(char c) {
+  if (FPos < FHtml.size() && FHtml[FPos] == c) {
+    ++FPos;
+    return true;
+  }
   const void* found = std::memchr(FHtml.data() + FPos, c, FHtml.size() - FPos);
   if (found == nullptr) {
     FPos = FHtml.size();
@@ -183,7 +202,7 @@ void THtmlParser::SkipPast(std::string_view upperText) {
 }
 
 void THtmlParser::SkipWhite() {
-  while (FPos < FHtml.size() && IsWhite(FHtml[FPos])) ++FPos;
+  while (FPos < FHtml.size() && Is(FHtml[FPos], White)) ++FPos;
 }
 
 // The next name as written, up to a white character, "=", ">" or the end;
@@ -191,9 +210,7 @@ void THtmlParser::SkipWhite() {
 std::string_view THtmlParser::ReadName() {
   SkipWhite();
   const std::size_t start = FPos;
-  while (FPos < FHtml.size() && !IsWhite(FHtml[FPos]) && FHtml[FPos] != '=' && FHtml[FPos] != '>') {
-    ++FPos;
-  }
+  while (FPos < FHtml.size() && !Is(FHtml[FPos], EndsName)) ++FPos;
   return std::string_view(FHtml).substr(start, FPos - start);
 }
 
@@ -219,7 +236,7 @@ std::string_view THtmlParser::ReadValue() {
     return html.substr(start, close - start);
   }
   const std::size_t start = FPos;
-  while (FPos < html.size() && !IsWhite(html[FPos]) && html[FPos] != '>') ++FPos;
+  while (FPos < html.size() && !Is(html[FPos], EndsValue)) ++FPos;
   return html.substr(start, FPos - start);
 }
 
@@ -235,10 +252,8 @@ bool THtmlParser::NextTag() {
 }
 
 void THtmlParser::ParseTag(TBaseStack& bases) {
-  FTagName.assign(ReadName());
-  UpperAsciiInPlace(FTagName);
-  FLinkAttrs = LinkAttributeList(FTagName, FParseTags, FResponsivePictures);
-  FAttrs.Clear(FLinkAttrs);
+  FTagName = TagNameOf(ReadName());
+  FAttrs.Clear(LinkAttributes(FTagName, FParseTags, FResponsivePictures));
   for (;;) {
     const std::string_view name = ReadName();
     if (name.empty()) break;

@@ -98,6 +98,7 @@ class THtmlParser {
   void CloseAnchor();
   void AddLink(std::string_view link, bool inner, TBaseStack& bases);
   void AddPicture(std::string_view link, TBaseStack& bases);
+  std::string_view Recorded(std::string_view link, bool inner, TBaseStack& bases);
   void AddLinkList(std::string_view links, char separator, bool inner, TBaseStack& bases);
   void CheckIndex(int index);
 
@@ -113,11 +114,11 @@ class THtmlParser {
   std::size_t FEndPos = 0;
   bool FNoIndex = false;
   std::size_t FPos = 0;
-  std::string FTagName;
+  TTagName FTagName = TTagName::tnOther;  // the tag being read
   TTagAttrs FAttrs;
-  std::string_view FLinkAttrs;
   int FAnchorTag = -1;
   std::string FAnchorText;
+  std::string FLink;  // the link being recorded
 };
 
 }  // namespace pictaro

@@ -1,6 +1,8 @@
 #include "html/KeySort.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <tuple>
 
 namespace pictaro {
@@ -16,9 +18,14 @@ void LoadChunk(std::string_view keys, std::size_t depth, TKeyRef& ref) {
   const std::size_t begin = ref.Begin + depth;
   const std::size_t length = std::min(ref.End - begin, ChunkBytes + 1);
   std::uint64_t chunk = 0;
-  for (std::size_t i = 0; i < ChunkBytes; ++i) {
-    chunk <<= 8;
-    if (i < length) chunk |= static_cast<unsigned char>(keys[begin + i]);
+  if (length >= ChunkBytes) {
+    // Eight bytes at once, turned so that the first is the highest.
+    std::memcpy(&chunk, keys.data() + begin, ChunkBytes);
+    if constexpr (std::endian::native == std::endian::little) chunk = __builtin_bswap64(chunk);
+  } else {
+    for (std::size_t i = 0; i < length; ++i) {
+      chunk |= std::uint64_t{static_cast<unsigned char>(keys[begin + i])} << (8 * (7 - i));
+    }
   }
   ref.Chunk = chunk;
   ref.Rest = static_cast<std::uint8_t>(length);

@@ -6,8 +6,6 @@
 // O(n log n).
 #pragma once
 
-#include <unicode/uversion.h>
-
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,10 +13,7 @@
 
 #include "html/DistinctLinks.h"
 #include "html/KeySort.h"
-
-U_NAMESPACE_BEGIN
-class Collator;
-U_NAMESPACE_END
+#include "html/LinkCollation.h"
 
 namespace pictaro {
 
@@ -29,15 +24,25 @@ class TLinkList {
   TLinkList(const TLinkList&) = delete;
   TLinkList& operator=(const TLinkList&) = delete;
 
-  // Records one occurrence of link, whose tag text has index tag.
-  void Add(std::string link, int tag);
+  // Records one occurrence of link, whose tag text has index tag; only a new
+  // link is copied.
+  void Add(std::string_view link, int tag);
   void Clear();
 
   // The reads sort what was added since the last read.
-  [[nodiscard]] int Count();
+  [[nodiscard]] int Count() {
+    if (FPending) Sort();
+    return static_cast<int>(FSorted.size());
+  }
   // Entry index of the sorted list; index must be in 0 .. Count() - 1.
-  [[nodiscard]] const std::string& Url(int index);
-  [[nodiscard]] int Tag(int index);
+  [[nodiscard]] const std::string& Url(int index) {
+    if (FPending) Sort();
+    return *FSorted[static_cast<std::size_t>(index)].Url;
+  }
+  [[nodiscard]] int Tag(int index) {
+    if (FPending) Sort();
+    return FSorted[static_cast<std::size_t>(index)].Tag;
+  }
 
  private:
   struct Entry {
@@ -46,20 +51,14 @@ class TLinkList {
   };
 
   void Sort();
-  void AppendSortKey(std::string& keys, std::string_view link);
+  void MakeKeys(std::string& keys, std::vector<TKeyRef>& refs);
   void BreakTies(std::vector<TKeyRef>& refs, std::size_t first, std::size_t last);
 
-  std::unique_ptr<icu::Collator> FCollator;
+  std::unique_ptr<TLinkCollation> FCollation;  // made on the first sort
   TDistinctLinks FDistinct;
   std::vector<Entry> FSorted;
-  std::string FFolded;    // a link being collated, case-folded
-  std::u16string FUtf16;  // the same in UTF-16
+  std::string FFolded;  // a link being compared, case-folded
   bool FPending = false;
 };
-
-// The locale whose collation orders the links: the user's (LC_ALL, LC_COLLATE,
-// LANG), or the root locale ("") for the C and POSIX locales, whose collation
-// would tell letter cases apart.
-[[nodiscard]] std::string CollationLocale();
 
 }  // namespace pictaro

@@ -4,7 +4,6 @@
 // anchor, in this order.
 #include <algorithm>
 #include <string>
-#include <utility>
 
 #include "html/AbsUrl.h"
 #include "html/BaseStack.h"
@@ -15,11 +14,9 @@
 
 namespace pictaro {
 
-using namespace std::string_view_literals;
-
 void THtmlParser::ActOnTag(TBaseStack& bases) {
   // A page that forbids indexing yields no links at all, whatever came before.
-  if (FTagName == "META"sv && IsRobotsNoIndex()) {
+  if (FTagName == TTagName::tnMETA && IsRobotsNoIndex()) {
     FLinkList.Clear();
     FTagList.Clear();
     FNoIndex = true;
@@ -28,60 +25,60 @@ void THtmlParser::ActOnTag(TBaseStack& bases) {
   }
 
   // The document base changes for the links after it only; it is kept as written.
-  if (FTagName == "BASE"sv) {
-    const std::string_view href = FAttrs.Value("HREF");
+  if (FTagName == TTagName::tnBASE) {
+    const std::string_view href = FAttrs.Value(TAttrName::anHREF);
     if (!href.empty()) bases.SetDocument(href);
-  } else if (FTagName == "OBJECT"sv || FTagName == "APPLET"sv) {
-    const std::string_view codeBase = FAttrs.Value("CODEBASE");
+  } else if (FTagName == TTagName::tnOBJECT || FTagName == TTagName::tnAPPLET) {
+    const std::string_view codeBase = FAttrs.Value(TAttrName::anCODEBASE);
     if (!codeBase.empty()) bases.PushCodeBase(codeBase);
-  } else if (FTagName == "/OBJECT"sv || FTagName == "/APPLET"sv) {
+  } else if (FTagName == TTagName::tnEndOBJECT || FTagName == TTagName::tnEndAPPLET) {
     bases.Pop();
   }
 
-  if (FParseTags.Contains(TParsableTags::ptPARAM) && FTagName == "PARAM"sv &&
-      EqualsIgnoringCase(FAttrs.Value("VALUETYPE"), "REF")) {
-    AddLink(StripScheme(FAttrs.Value("VALUE")), false, bases);
+  if (FParseTags.Contains(TParsableTags::ptPARAM) && FTagName == TTagName::tnPARAM &&
+      EqualsIgnoringCase(FAttrs.Value(TAttrName::anVALUETYPE), "REF")) {
+    AddLink(StripScheme(FAttrs.Value(TAttrName::anVALUE)), false, bases);
   }
 
   // The refresh target is what follows the first "=" of CONTENT, quotes and all.
-  if (FParseTags.Contains(TParsableTags::ptMETA) && FTagName == "META"sv &&
-      EqualsIgnoringCase(FAttrs.Value("HTTP-EQUIV"), "REFRESH")) {
-    const std::string_view content = FAttrs.Value("CONTENT");
+  if (FParseTags.Contains(TParsableTags::ptMETA) && FTagName == TTagName::tnMETA &&
+      EqualsIgnoringCase(FAttrs.Value(TAttrName::anHTTP_EQUIV), "REFRESH")) {
+    const std::string_view content = FAttrs.Value(TAttrName::anCONTENT);
     const std::size_t equals = content.find('=');
     AddLink(equals == std::string_view::npos ? content : content.substr(equals + 1), false, bases);
   }
 
   if (FPos > FStartPos) RecordAttributeLinks(bases);
 
-  if (FTagName == "/A"sv && FAnchorTag >= 0) CloseAnchor();
+  if (FTagName == TTagName::tnEndA && FAnchorTag >= 0) CloseAnchor();
 }
 
 // Only the whole value counts: a CONTENT listing a second rule does not.
 bool THtmlParser::IsRobotsNoIndex() const {
-  return EqualsIgnoringCase(FAttrs.Value("NAME"), "ROBOTS") &&
-         EqualsIgnoringCase(FAttrs.Value("CONTENT"), "NOINDEX");
+  return EqualsIgnoringCase(FAttrs.Value(TAttrName::anNAME), "ROBOTS") &&
+         EqualsIgnoringCase(FAttrs.Value(TAttrName::anCONTENT), "NOINDEX");
 }
 
 // Each occurrence of a link attribute, newest first, records the value written last.
 void THtmlParser::RecordAttributeLinks(TBaseStack& bases) {
-  FAttrs.ForEachLinkAttribute([&](std::string_view name, std::string_view value) {
-    if (FTagName == "OBJECT"sv) {
-      if (name == "ARCHIVE") {
+  FAttrs.ForEachLinkAttribute([&](TAttrName name, std::string_view value) {
+    if (FTagName == TTagName::tnOBJECT) {
+      if (name == TAttrName::anARCHIVE) {
         AddLinkList(value, ' ', true, bases);
       } else {
-        AddLink(value, name == "CLASSID" || name == "DATA", bases);
+        AddLink(value, name == TAttrName::anCLASSID || name == TAttrName::anDATA, bases);
       }
-    } else if (FTagName == "APPLET"sv) {
-      if (name == "ARCHIVE") {
+    } else if (FTagName == TTagName::tnAPPLET) {
+      if (name == TAttrName::anARCHIVE) {
         AddLinkList(value, ',', true, bases);
       } else {
-        AddLink(value, name == "CODE", bases);
+        AddLink(value, name == TAttrName::anCODE, bases);
       }
-    } else if (name == "SRCSET" || name == "DATA-SRCSET") {
+    } else if (name == TAttrName::anSRCSET || name == TAttrName::anDATA_SRCSET) {
       ForEachSrcSetUrl(value, [&](std::string_view url) { AddPicture(url, bases); });
-    } else if (name == "DATA-SRC") {
+    } else if (name == TAttrName::anDATA_SRC) {
       if (!value.empty()) AddPicture(value, bases);
-    } else if (name == "PROFILE") {
+    } else if (name == TAttrName::anPROFILE) {
       AddLinkList(value, ' ', false, bases);
     } else {
       AddLink(value, false, bases);
@@ -97,17 +94,13 @@ void THtmlParser::CloseAnchor() {
   FAnchorTag = -1;
 }
 
-// Records one link: resolved against the innermost code base (inner) or the
-// document base, without line breaks, with the text of the tag it came from.
-// A link of an A tag opens an anchor that collects the text up to "/A".
+// Records one link with the text of the tag it came from. A link of an A tag
+// opens an anchor that collects the text up to "/A".
 void THtmlParser::AddLink(std::string_view link, bool inner, TBaseStack& bases) {
-  std::string resolved = FAbsoluteLinks
-                             ? AbsoluteUrl(link, inner ? bases.Innermost() : bases.Document())
-                             : std::string(link);
-  std::erase_if(resolved, [](char c) { return c == '\r' || c == '\n'; });
-  const int tag = FTagList.Add(FTagName);
-  FLinkList.Add(std::move(resolved), tag);
-  if (FTagName == "A"sv) {
+  // Only the tags of the table record links.
+  const int tag = FTagList.Add(*TagKind(FTagName));
+  FLinkList.Add(Recorded(link, inner, bases), tag);
+  if (FTagName == TTagName::tnA) {
     FAnchorTag = tag;
     FAnchorText.clear();
   }
@@ -116,9 +109,25 @@ void THtmlParser::AddLink(std::string_view link, bool inner, TBaseStack& bases) 
 // Records a picture of a responsive page as an IMG link, also when it stands
 // in a SOURCE tag, so the crawl takes it for a picture.
 void THtmlParser::AddPicture(std::string_view link, TBaseStack& bases) {
-  std::string resolved = FAbsoluteLinks ? AbsoluteUrl(link, bases.Document()) : std::string(link);
-  std::erase_if(resolved, [](char c) { return c == '\r' || c == '\n'; });
-  FLinkList.Add(std::move(resolved), FTagList.Add("IMG"));
+  FLinkList.Add(Recorded(link, false, bases), FTagList.Add(TParsableTags::ptIMG));
+}
+
+// A link as it is recorded: resolved against the innermost code base (inner)
+// or the document base when links are resolved, without line breaks. It is
+// put together in a buffer the parser keeps (a link as written without line
+// breaks is the page's own text): most links of a page are repeats, which the
+// link list does not copy.
+std::string_view THtmlParser::Recorded(std::string_view link, bool inner, TBaseStack& bases) {
+  const auto isLineBreak = [](char c) { return c == '\r' || c == '\n'; };
+  if (FAbsoluteLinks) {
+    AssignAbsoluteUrl(FLink, link, inner ? bases.Innermost() : bases.Document());
+  } else if (std::none_of(link.begin(), link.end(), isLineBreak)) {
+    return link;
+  } else {
+    FLink.assign(link);
+  }
+  std::erase_if(FLink, isLineBreak);
+  return FLink;
 }
 
 // Records each piece of a list: the empty text after a trailing separator is

@@ -1,9 +1,6 @@
 #include "html/TagList.h"
 
 #include <array>
-#include <optional>
-
-#include "html/LinkTags.h"
 
 namespace pictaro {
 
@@ -23,13 +20,8 @@ const std::array<std::string, ParsableTagCount>& KindTexts() {
 
 }  // namespace
 
-int TTagList::Add(std::string_view upperTagName) {
-  if (const std::optional<TParsableTags> kind = TagKind(upperTagName)) {
-    FEntries.push_back(static_cast<std::uint32_t>(*kind));
-  } else {
-    FEntries.push_back(static_cast<std::uint32_t>(ParsableTagCount + FTexts.size()));
-    FTexts.push_back("<" + std::string(upperTagName) + ">");
-  }
+int TTagList::Add(TParsableTags kind) {
+  FEntries.push_back(static_cast<std::uint32_t>(kind));
   return Count() - 1;
 }
 

@@ -10,12 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "html/LinkTags.h"
+
 namespace pictaro {
 
 class TTagList {
  public:
-  // Appends "<" + upperTagName + ">"; returns its index.
-  int Add(std::string_view upperTagName);
+  // Appends "<" + the name of the kind's tag + ">"; returns its index.
+  int Add(TParsableTags kind);
   void Replace(int index, std::string_view text);
   void Clear();
 

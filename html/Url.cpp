@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
+#include <functional>
 #include <limits>
 
 #include "platform/Text.h"
@@ -14,7 +16,11 @@ constexpr size_t NotFound = std::string_view::npos;
 
 // prefix is upper case; s matches it in any case.
 bool StartsWithAnyCase(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && EqualsIgnoringCase(s.substr(0, prefix.size()), prefix);
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (ToUpperAscii(s[i]) != prefix[i]) return false;
+  }
+  return true;
 }
 
 // The first position of a or b in s. (find_first_of looks each byte up in its
@@ -26,11 +32,14 @@ size_t FindFirstOf(std::string_view s, char a, char b) {
   return NotFound;
 }
 
+// The last position of a or b in s: the last a, unless a b comes after it.
 size_t FindLastOf(std::string_view s, char a, char b) {
-  for (size_t i = s.size(); i-- > 0;) {
-    if (s[i] == a || s[i] == b) return i;
-  }
-  return NotFound;
+  if (s.empty()) return NotFound;  // (an empty view may hold no pointer for memrchr)
+  const auto* lastA = static_cast<const char*>(memrchr(s.data(), a, s.size()));
+  const size_t after = lastA == nullptr ? 0 : static_cast<size_t>(lastA - s.data()) + 1;
+  const auto* lastB = static_cast<const char*>(memrchr(s.data() + after, b, s.size() - after));
+  if (lastB != nullptr) return static_cast<size_t>(lastB - s.data());
+  return after == 0 ? NotFound : after - 1;
 }
 
 // The text read as a decimal integer (an optional sign and digits, within 32
@@ -66,16 +75,30 @@ constexpr std::array<SchemeInfo, 5> Schemes = {{
 
 const SchemeInfo& InfoOf(TUrlScheme scheme) { return Schemes[static_cast<size_t>(scheme)]; }
 
-// Codes written as "%" and two hexadecimal digits: all outside 33..126, the
-// unsafe characters " # % < > [ \ ] ^ ` { | } and the reserved & ; = @.
-constexpr std::array<bool, 256> MakeEscapedTable() {
-  std::array<bool, 256> escaped{};
+// Codes written as "%" and two hexadecimal digits (1, the others 0): all
+// outside 33..126, the unsafe characters " # % < > [ \ ] ^ ` { | } and the
+// reserved & ; = @.
+constexpr std::array<std::uint8_t, 256> MakeEscapedTable() {
+  std::array<std::uint8_t, 256> escaped{};
   for (size_t code = 0; code < 256; ++code) escaped[code] = code < 33 || code > 126;
   for (const char c : std::string_view("\"#%<>[\\]^`{|}&;=@"))
-    escaped[static_cast<unsigned char>(c)] = true;
+    escaped[static_cast<unsigned char>(c)] = 1;
   return escaped;
 }
-constexpr std::array<bool, 256> EscapedTable = MakeEscapedTable();
+constexpr std::array<std::uint8_t, 256> EscapedTable = MakeEscapedTable();
+
+// The size of s once escaped: two more bytes per byte written as "%XX". A sum
+// without branches, as most parts have nothing to escape, four bytes a turn.
+size_t EscapedSize(std::string_view s) {
+  const auto escapes = [s](size_t i) { return EscapedTable[static_cast<unsigned char>(s[i])]; };
+  size_t count = 0;
+  size_t i = 0;
+  for (; i + 4 <= s.size(); i += 4) {
+    count += escapes(i) + escapes(i + 1) + escapes(i + 2) + escapes(i + 3);
+  }
+  for (; i < s.size(); ++i) count += escapes(i);
+  return s.size() + 2 * count;
+}
 
 void AppendEscaped(std::string& out, std::string_view s) {
   size_t copyFrom = 0;
@@ -114,12 +137,17 @@ void AssignUnescaped(std::string& out, std::string_view s) {
   }
 }
 
-void AppendPart(std::string& out, const std::string& part, bool escaped) {
-  if (escaped) {
-    AppendEscaped(out, part);
-  } else {
+// Appends part, escaped when its size (from PartSize) says it has bytes to escape.
+void AppendPart(std::string& out, std::string_view part, size_t size) {
+  if (size == part.size()) {
     out.append(part);
+  } else {
+    AppendEscaped(out, part);
   }
+}
+
+size_t PartSize(std::string_view part, bool escaped) {
+  return escaped ? EscapedSize(part) : part.size();
 }
 
 }  // namespace
@@ -138,11 +166,26 @@ void TUrl::Clear() {
   FRootedDir = false;
 }
 
+// Whether text lies in one of the strings a parse rewrites.
+bool TUrl::HoldsText(std::string_view text) const {
+  const std::less<const char*> before;
+  for (const std::string* part : {&FText, &FUser, &FPassword, &FHost, &FDir, &FFileName, &FQuery}) {
+    if (before(text.data(), part->data() + part->capacity()) &&
+        before(part->data(), text.data() + text.size())) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void TUrl::Parse(std::string_view s) {
-  // The working text is a view into Text, so s may even be a view into this object.
   FText.assign(s);
+  // The working text is s itself, not its copy in Text, which was just written
+  // (reading those bytes back at once makes the processor wait), unless s is a
+  // view into this object, whose strings the parse rewrites.
+  const std::string_view source = HoldsText(s) ? std::string_view(FText) : s;
   Clear();
-  std::string_view r = TrimBlanks(FText);
+  std::string_view r = TrimBlanks(source);
 
   // A scheme prefix, in any case, is taken off.
   for (const SchemeInfo& info : Schemes) {
@@ -157,7 +200,7 @@ void TUrl::Parse(std::string_view s) {
 
   // User information ends with an "@" before the first "/" (so it is the first
   // of the two found); a ":" in it starts the password.
-  const size_t at = FindFirstOf(r, '@', '/');
+  size_t at = FindFirstOf(r, '@', '/');
   if (at != NotFound && r[at] == '@') {
     FHasUser = true;
     std::string_view user = r.substr(0, at);
@@ -169,6 +212,7 @@ void TUrl::Parse(std::string_view s) {
       user = user.substr(0, colon);
     }
     AssignUnescaped(FUser, user);
+    at = r.find('/');
   }
 
   // Without a prefix, the start of the host names the scheme.
@@ -180,9 +224,9 @@ void TUrl::Parse(std::string_view s) {
     }
   }
 
-  // The host part runs to the first "/", which belongs to neither part.
+  // The host part runs to the first "/" (found above), which belongs to neither part.
   std::string_view hostPart = r;
-  const size_t slash = r.find('/');
+  const size_t slash = at;
   if (slash != NotFound) {
     hostPart = r.substr(0, slash);
     r.remove_prefix(slash + 1);
@@ -199,8 +243,9 @@ void TUrl::Parse(std::string_view s) {
     FPort = InfoOf(FScheme).DefaultPort;
   }
 
-  FHost.assign(hostPart);
-  for (char& c : FHost) c = ToLowerAscii(c);
+  // Lower-cased as it is copied (reading the copy back would wait for its writing).
+  FHost.resize(hostPart.size());
+  std::transform(hostPart.begin(), hostPart.end(), FHost.begin(), ToLowerAscii);
 
   // Rooting, query and fragment depend on the scheme.
   switch (FScheme) {
@@ -229,14 +274,18 @@ void TUrl::Parse(std::string_view s) {
       break;
   }
 
-  // The directory runs to the last separator, "/" or backslash; the rest is the file.
+  // The directory runs to the last separator, "/" or backslash; the rest is
+  // the file. Both are unescaped; most paths have no "%" at all.
   const size_t separator = FindLastOf(r, '/', '\\');
-  if (separator != NotFound) {
-    AssignUnescaped(FDir, r.substr(0, separator + 1));
-    r.remove_prefix(separator + 1);
+  const std::string_view dir = r.substr(0, separator == NotFound ? 0 : separator + 1);
+  const std::string_view file = r.substr(dir.size());
+  if (r.find('%') == NotFound) {
+    FDir.assign(dir);
+    FFileName.assign(file);
+  } else {
+    AssignUnescaped(FDir, dir);
+    AssignUnescaped(FFileName, file);
   }
-
-  AssignUnescaped(FFileName, r);
 }
 
 bool TUrl::IsValid() const {
@@ -249,41 +298,51 @@ std::string TUrl::Compose(std::string_view parts, bool escaped) const {
     if (letter >= 'A' && letter <= 'Z') named |= 1u << (letter - 'A');
   }
   const auto has = [named](char letter) { return (named >> (letter - 'A')) & 1u; };
-  const size_t pathFactor = escaped ? 3 : 1;
-  std::string out;
-  out.reserve(InfoOf(FScheme).Written.size() + FUser.size() + FPassword.size() + 2 + FHost.size() +
-              12 + pathFactor * (FDir.size() + FFileName.size()) + 1 + 3 + FQuery.size());
 
-  if (has('S')) out.append(InfoOf(FScheme).Written);
-  if (has('U') && FHasUser) {
-    out.append(FUser);
-    if (has('W') && FHasPassword) out.append(":").append(FPassword);
-    out.push_back('@');
-  }
-  if (has('H')) out.append(FHost);
-  if (has('P') && FPort != -1) {
-    char digits[std::numeric_limits<std::int32_t>::digits10 + 2];
-    char* end = std::to_chars(std::begin(digits), std::end(digits), FPort).ptr;
-    out.push_back(':');
-    out.append(std::begin(digits), end);
-  }
-  if (has('D')) {
-    if (has('H') || FRootedDir) out.push_back('/');
-    AppendPart(out, FDir, escaped);
-  }
-  if (has('F')) AppendPart(out, FFileName, escaped);
+  // Every part is sized first, so that the text is allocated once, at its
+  // size (not at all when it fits the string's own buffer).
+  const std::string_view prefix = has('S') ? InfoOf(FScheme).Written : std::string_view();
+  const bool user = has('U') && FHasUser;
+  const bool password = user && has('W') && FHasPassword;
+  const std::string_view host = has('H') ? std::string_view(FHost) : std::string_view();
+  char digits[std::numeric_limits<std::int32_t>::digits10 + 2];
+  const std::string_view port(
+      digits, has('P') && FPort != -1
+                  ? static_cast<size_t>(
+                        std::to_chars(std::begin(digits), std::end(digits), FPort).ptr - digits)
+                  : 0);
+  const bool rootSlash = has('D') && (has('H') || FRootedDir);
+  const size_t dirSize = has('D') ? PartSize(FDir, escaped) : 0;
+  const size_t fileSize = has('F') ? PartSize(FFileName, escaped) : 0;
+  std::string_view querySeparator;
   if (has('Q') && !FQuery.empty()) {
-    if (FScheme == TUrlScheme::usHttp || FScheme == TUrlScheme::usHttps) {
-      out.append("?").append(FQuery);
-    }
-    if (FScheme == TUrlScheme::usGopher) out.append("%09").append(FQuery);
+    if (FScheme == TUrlScheme::usHttp || FScheme == TUrlScheme::usHttps) querySeparator = "?";
+    if (FScheme == TUrlScheme::usGopher) querySeparator = "%09";
   }
+
+  std::string out;
+  out.reserve(prefix.size() + (user ? FUser.size() + 1 : 0) +
+              (password ? 1 + FPassword.size() : 0) + host.size() +
+              (port.empty() ? 0 : 1 + port.size()) + (rootSlash ? 1 : 0) + dirSize + fileSize +
+              (querySeparator.empty() ? 0 : querySeparator.size() + FQuery.size()));
+  out.append(prefix);
+  if (user) {
+    out.append(FUser);
+    if (password) out.append(":").append(FPassword);
+    out.append("@");
+  }
+  out.append(host);
+  if (!port.empty()) out.append(":").append(port);
+  if (rootSlash) out.append("/");
+  if (has('D')) AppendPart(out, FDir, dirSize);
+  if (has('F')) AppendPart(out, FFileName, fileSize);
+  if (!querySeparator.empty()) out.append(querySeparator).append(FQuery);
   return out;
 }
 
 std::string TUrl::Escape(std::string_view s) {
   std::string out;
-  out.reserve(s.size() * 3);
+  out.reserve(EscapedSize(s));
   AppendEscaped(out, s);
   return out;
 }

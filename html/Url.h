@@ -66,6 +66,8 @@ class TUrl {
   bool RootedDir() const { return FRootedDir; }
 
  private:
+  [[nodiscard]] bool HoldsText(std::string_view text) const;
+
   std::string FText;
   TUrlScheme FScheme = TUrlScheme::usNone;
   std::string FUser;

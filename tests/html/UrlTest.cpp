@@ -156,6 +156,24 @@ TEST(UrlTest, ParsesItsOwnText) {
   EXPECT_EQ(url.FileName(), "f");
 }
 
+// A view into any part of the URL itself parses as a copy of that part does.
+TEST(UrlTest, ParsesViewsOfItsOwnParts) {
+  const std::string input = "http://www.u:www.p@WWW.Host:81/www.d/x/www.f.html?www.q/a/b.html";
+  using Part = const std::string& (TUrl::*)() const;
+  for (const Part part : {&TUrl::Text, &TUrl::User, &TUrl::Password, &TUrl::Host, &TUrl::Dir,
+                          &TUrl::FileName, &TUrl::Query}) {
+    TUrl url;
+    url.Parse(input);
+    const std::string copy = (url.*part)();
+    TUrl expected;
+    expected.Parse(copy);
+    url.Parse((url.*part)());
+    EXPECT_EQ(url.Text(), copy);
+    EXPECT_EQ(url.Compose("SUWHPDFQ", false), expected.Compose("SUWHPDFQ", false)) << copy;
+    EXPECT_EQ(url.IsValid(), expected.IsValid()) << copy;
+  }
+}
+
 struct ComposeCase {
   std::string Input;
   std::string Parts;
