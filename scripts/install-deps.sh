@@ -13,7 +13,7 @@ packages=(
 )
 # Peers and corpora that only the benchmarks use.
 if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(wget httrack aria2 time python3 debian-reference-en python3-doc)
+  packages+=(wget httrack aria2 time python3 strace debian-reference-en python3-doc)
 fi
 
 missing=()
