@@ -16,6 +16,7 @@
 #include "platform/Files.h"
 #include "platform/Profile.h"
 #include "platform/ProfileText.h"
+#include "platform/ReplaceableFile.h"
 
 namespace morvane {
 
