@@ -8,16 +8,24 @@
 # the same depth and picture filters, its rate limits lifted (it still paces
 # itself: about one second per round of files). Prints wall time, CPU time (user + system)
 # of all the processes of each, the pictures fetched, best of a few rounds, and
-# the ratios. Usage: bench/crawl.sh [build folder]; RUNS rounds (2), TOOLS a
-# subset of "pictaro pictaro-fast wget httrack", WRAP a command the crawl driver
-# runs under (a profiler: WRAP="perf record -g -o /tmp/crawl.perf").
+# the ratios. Then one more round, untimed, under strace: the file calls of each
+# side per job (opens of the files under the run's folder, that is the program
+# folder, morvane's data folder, the registry and the pictures; syncs; renames),
+# for the crawl driver and morvane apart, and for wget and httrack beside them.
+# Usage: bench/crawl.sh [build folder]; RUNS rounds (2), TOOLS a subset of
+# "pictaro pictaro-fast wget httrack", WRAP a command the crawl driver runs under
+# (a profiler: WRAP="perf record -g -o /tmp/crawl.perf"), SYSCALLS=0 leaves out
+# the traced round, TRACES a folder that keeps its traces for a closer look.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/release}
 morvane=$build/outside/morvane/morvane
 driver=$build/tests/crawl/crawl_driver
 runs=${RUNS:-2}
-for tool in "$morvane" "$driver" wget httrack python3 /usr/bin/time; do
+syscalls=${SYSCALLS:-1}
+needed=("$morvane" "$driver" wget httrack python3 /usr/bin/time)
+[[ "$syscalls" == 1 ]] && needed+=(strace)
+for tool in "${needed[@]}"; do
   command -v "$tool" >/dev/null || { echo "missing: $tool (scripts/install-deps.sh --bench, scripts/build.sh)" >&2; exit 1; }
 done
 
@@ -132,16 +140,99 @@ for _ in $(seq 1 "$runs"); do
   done
 done
 
-floor=$((levels * 3))
-echo "99 pages on $levels levels and 300 pictures from 127.0.0.1, best of $runs"
-printf '%-13s %8s %8s %9s\n' tool wall_s cpu_s pictures
-for tool in "${tools[@]}"; do
-  printf '%-13s %8.2f %8.2f %9d\n' "$tool" "${wall[$tool]}" "${cpu[$tool]}" "${pics[$tool]}"
+print_times() {
+  local floor=$((levels * 3))
+  echo "99 pages on $levels levels and 300 pictures from 127.0.0.1, best of $runs"
+  printf '%-13s %8s %8s %9s\n' tool wall_s cpu_s pictures
+  for tool in "${tools[@]}"; do
+    printf '%-13s %8.2f %8.2f %9d\n' "$tool" "${wall[$tool]}" "${cpu[$tool]}" "${pics[$tool]}"
+  done
+  ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+  echo "cpu  pictaro/wget:            $(ratio "${cpu[pictaro]:-0}" "${cpu[wget]:-0}")  (goal <= 1)"
+  echo "wall pictaro/(levels x 3 s):  $(ratio "${wall[pictaro]:-0}" "$floor")  (goal <= 1.2)"
+  echo "cpu  pictaro/httrack:         $(ratio "${cpu[pictaro]:-0}" "${cpu[httrack]:-0}")"
+  echo "wall pictaro-fast/wget:       $(ratio "${wall[pictaro-fast]:-0}" "${wall[wget]:-0}")"
+  echo "wall pictaro-fast/httrack:    $(ratio "${wall[pictaro-fast]:-0}" "${wall[httrack]:-0}")"
+  echo "cpu  pictaro-fast/wget:       $(ratio "${cpu[pictaro-fast]:-0}" "${cpu[wget]:-0}")"
+}
+if ((runs > 0)); then print_times; fi
+
+[[ "$syscalls" == 1 ]] || exit 0
+# The traced round. The driver and morvane are traced apart; morvane is stopped
+# through its own process, which strace started.
+calls=openat,open,creat,fsync,fdatasync,sync_file_range,sync,syncfs,rename,renameat,renameat2
+tracer=(strace -f -qq -e trace="$calls")
+trace_once() {
+  local tool=$1 out
+  run=$((run + 1))
+  out="$work/run$run"
+  mkdir -p "$out"
+  case "$tool" in
+    pictaro)
+      export XDG_CONFIG_HOME="$out/config" XDG_RUNTIME_DIR="$out/run"
+      mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+      "$morvane" --dir "$out/nm" --register >/dev/null
+      "${tracer[@]}" -o "$work/trace-morvane" "$morvane" --dir "$out/nm" >"$out/morvane.out" &
+      local strace_pid=$!
+      for _ in $(seq 1 100); do
+        nm_pid=$(pgrep -P "$strace_pid" || true)
+        [[ -n "$nm_pid" ]] && break
+        sleep 0.1
+      done
+      "${tracer[@]}" -o "$work/trace-pictaro" "$driver" "$out/program" --new Bench "$start" 9 99 300 >/dev/null
+      kill "$nm_pid"
+      wait "$strace_pid" || true
+      nm_pid=""
+      grep -cE "^[0-9A-Fa-f]+ (done|failed|cancelled)" "$out/morvane.out" || true ;;
+    wget)
+      "${tracer[@]}" -o "$work/trace-wget" wget -q -r -l 9 -A "$img_ext" -P "$out" "$start" || true ;;
+    httrack)
+      local filters=()
+      for ext in ${img_ext//,/ }; do filters+=("+*.$ext"); done
+      "${tracer[@]}" -o "$work/trace-httrack" httrack "$start" -O "$out" -r10 -%e0 -s0 -q -Q -I0 -%! -%N0 -%c1000 \
+        -A1000000000 "${filters[@]}" >/dev/null 2>&1 || true ;;
+  esac
+  echo "$out"
+}
+
+traced_tools=()
+for tool in pictaro wget httrack; do
+  [[ " ${tools[*]} " == *" $tool "* ]] && traced_tools+=("$tool")
 done
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
-echo "cpu  pictaro/wget:            $(ratio "${cpu[pictaro]:-0}" "${cpu[wget]:-0}")  (goal <= 1)"
-echo "wall pictaro/(levels x 3 s):  $(ratio "${wall[pictaro]:-0}" "$floor")  (goal <= 1.2)"
-echo "cpu  pictaro/httrack:         $(ratio "${cpu[pictaro]:-0}" "${cpu[httrack]:-0}")"
-echo "wall pictaro-fast/wget:       $(ratio "${wall[pictaro-fast]:-0}" "${wall[wget]:-0}")"
-echo "wall pictaro-fast/httrack:    $(ratio "${wall[pictaro-fast]:-0}" "${wall[httrack]:-0}")"
-echo "cpu  pictaro-fast/wget:       $(ratio "${cpu[pictaro-fast]:-0}" "${cpu[wget]:-0}")"
+[[ ${#traced_tools[@]} -gt 0 ]] || exit 0
+declare -A folder
+jobs=0
+for tool in "${traced_tools[@]}"; do
+  trace_once "$tool" >"$work/result"
+  if [[ "$tool" == pictaro ]]; then
+    jobs=$(head -1 "$work/result")
+    folder[$tool]=$(tail -1 "$work/result")
+  else
+    folder[$tool]=$(cat "$work/result")
+  fi
+done
+# wget and httrack have no jobs: their figures are divided by the crawl's jobs,
+# the pages and pictures of the same site.
+[[ "$jobs" -gt 0 ]] || jobs=$((99 + 300))
+echo
+echo "file calls per job under strace ($jobs jobs): opens of the run's own files, syncs, renames"
+printf '%-8s %7s %7s %8s\n' side opens syncs renames
+declare -A figures
+for side in pictaro morvane wget httrack; do
+  tool=$side
+  [[ "$side" == morvane ]] && tool=pictaro
+  [[ -n "${folder[$tool]:-}" ]] || continue
+  figures[$side]=$(python3 "$root/bench/syscalls.py" "$work/trace-$side" "$jobs" "${folder[$tool]}")
+  read -r o s r <<<"${figures[$side]}"
+  printf '%-8s %7.2f %7.2f %8.2f\n' "$side" "$o" "$s" "$r"
+done
+if [[ -n "${figures[pictaro]:-}" ]]; then
+  read -r o1 s1 r1 <<<"${figures[pictaro]}"
+  read -r o2 s2 r2 <<<"${figures[morvane]}"
+  awk -v o="$o1" -v p="$o2" -v s="$s1" -v t="$s2" -v r="$r1" -v q="$r2" \
+    'BEGIN { printf "%-8s %7.2f %7.2f %8.2f  (goal: opens <= 10, syncs <= 1)\n", "both", o + p, s + t, r + q }'
+fi
+if [[ -n "${TRACES:-}" ]]; then
+  mkdir -p "$TRACES"
+  cp "$work"/trace-* "$TRACES"/
+fi

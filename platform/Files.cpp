@@ -20,18 +20,6 @@ namespace {
 
 bool IsDelimiter(char c) { return c == PathDelim || c == '\\' || c == ':'; }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 // Puts a written temporary file in place of path. A plain rename over an
 // existing file makes ext4 flush the new file's data first (milliseconds per
 // write); when durability is not asked for, exchanging the two names and
@@ -50,6 +38,18 @@ bool MoveIntoPlace(const std::string& temp, const std::string& path, bool durabl
 
 }  // namespace
 
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
 namespace {
 
 // Creates prefix + 12 random hexadecimal digits exclusively inside dirFd.
@@ -61,7 +61,7 @@ int CreateWithRandomSuffix(int dirFd, const std::string& prefix, std::string& te
     std::snprintf(suffix, sizeof suffix, "%012llx",
                   static_cast<unsigned long long>(random & 0xFFFFFFFFFFFFull));
     temp = prefix + suffix;
-    const int fd = openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+    const int fd = openat(dirFd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           static_cast<mode_t>(mode));
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -212,43 +212,15 @@ bool SyncFileSystemOf(const std::string& folder) {
   return fd.Get() >= 0 && syncfs(fd.Get()) == 0;
 }
 
-namespace {
-
-// Exchanges the names of a written temporary file and an existing file, so the
-// temporary name holds the previous version. A file system that cannot
-// exchange names gets a check and a plain rename, which a deletion in between
-// can slip past.
-bool ExchangeWithExisting(const std::string& temp, const std::string& path, std::string& previous) {
-  if (syscall(SYS_renameat2, AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) ==
-      0) {
-    if (!ReadWholeFile(temp, previous)) previous.clear();
-    return true;
-  }
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  if (!ReadWholeFile(path, previous)) return false;
-  return rename(temp.c_str(), path.c_str()) == 0;
-}
-
-}  // namespace
-
-bool ReplaceExistingFile(const std::string& path, std::string_view bytes, std::string& previous) {
-  std::string temp;
-  FdGuard fd(CreateTemporaryFile(path, temp));
-  if (fd.Get() < 0) return false;
-  const bool written = WriteAll(fd.Get(), bytes);
-  const bool replaced = fd.Close() && written && ExchangeWithExisting(temp, path, previous);
-  const int saved = errno;
-  unlink(temp.c_str());
-  errno = saved;
-  return replaced;
-}
-
 bool ReadWholeFile(const std::string& path, std::string& out, std::uint64_t maxBytes) {
   // Non-blocking open, so a named pipe in place of a file cannot stall the reader.
-  FdGuard fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.Get() < 0) return false;
+  const FdGuard fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  return fd.Valid() && ReadWholeOpenFile(fd.Get(), out, maxBytes);
+}
+
+bool ReadWholeOpenFile(int fd, std::string& out, std::uint64_t maxBytes) {
   struct stat st {};
-  if (fstat(fd.Get(), &st) != 0) return false;
+  if (fstat(fd, &st) != 0) return false;
   if (!S_ISREG(st.st_mode)) {
     errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     return false;
@@ -262,7 +234,8 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::uint64_t maxB
   out.resize(static_cast<size_t>(st.st_size) + 1);
   size_t filled = 0;
   for (;;) {
-    const ssize_t n = read(fd.Get(), out.data() + filled, out.size() - filled);
+    const ssize_t n =
+        pread(fd, out.data() + filled, out.size() - filled, static_cast<off_t>(filled));
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -277,6 +250,19 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::uint64_t maxB
   }
   out.resize(filled);
   return true;
+}
+
+std::optional<FileVersion> VersionOf(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return VersionOf(st);
+}
+
+FileVersion VersionOf(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+          static_cast<std::uint64_t>(status.st_size),
+          static_cast<std::int64_t>(status.st_mtim.tv_sec),
+          static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
 }
 
 }  // namespace pictaro::platform

@@ -5,9 +5,11 @@
 // placed in its folders.
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,9 +65,9 @@ bool DeleteFileIfExists(const std::string& path);
 // (errno EEXIST) or the rename fails.
 [[nodiscard]] bool RenameNoReplace(const std::string& from, const std::string& to);
 
-// Creates a new hidden file beside path for writing, ".NAME." and a random
-// suffix that nobody can predict, with the mode a new file gets (0666 less the
-// umask); its name goes to temp. An entry already there is never followed or
+// Creates a new hidden file beside path for writing (and reading), ".NAME." and
+// a random suffix that nobody can predict, with the mode a new file gets (0666
+// less the umask); its name goes to temp. An entry already there is never followed or
 // reused. -1 (errno set) on failure.
 int CreateTemporaryFile(const std::string& path, std::string& temp);
 // The same for a file name inside the open folder dirFd, with the given mode
@@ -85,20 +87,35 @@ class FdGuard {
   ~FdGuard() {
     if (FFd >= 0) ::close(FFd);
   }
+  FdGuard(FdGuard&& other) noexcept : FFd(other.Release()) {}
+  FdGuard& operator=(FdGuard&& other) noexcept {
+    if (this != &other) Reset(other.Release());
+    return *this;
+  }
   FdGuard(const FdGuard&) = delete;
   FdGuard& operator=(const FdGuard&) = delete;
   int Get() const { return FFd; }
   bool Valid() const { return FFd >= 0; }
   // Closes now and reports whether the close succeeded.
-  bool Close() {
+  bool Close() { return ::close(Release()) == 0; }
+  // Hands the descriptor over to the caller.
+  int Release() {
     const int fd = FFd;
     FFd = -1;
-    return ::close(fd) == 0;
+    return fd;
+  }
+  // Closes the descriptor held, if any, and holds fd instead.
+  void Reset(int fd = -1) {
+    if (FFd >= 0) ::close(FFd);
+    FFd = fd;
   }
 
  private:
   int FFd;
 };
+
+// Writes all of bytes to fd; false (errno set) when it cannot.
+[[nodiscard]] bool WriteAll(int fd, std::string_view bytes);
 
 // Writes the whole file atomically: a hidden temporary file in the same folder,
 // written and closed (and synced to disk when durable is true), then renamed over
@@ -112,16 +129,31 @@ class FdGuard {
 // cannot be opened or the sync fails.
 [[nodiscard]] bool SyncFileSystemOf(const std::string& folder);
 
-// Puts bytes in place of an existing file in one exchange of names and hands
-// back the bytes that file held. The file is never created: when it is gone
-// (another program deleted it) the result is false with errno ENOENT, and
-// nothing is left behind. False (errno set) too when it cannot be written.
-[[nodiscard]] bool ReplaceExistingFile(const std::string& path, std::string_view bytes,
-                                       std::string& previous);
-
 // Reads a whole regular file of at most maxBytes. False (errno set; EFBIG when
 // larger, EISDIR or EINVAL when it is not a regular file) when it cannot be read.
 [[nodiscard]] bool ReadWholeFile(const std::string& path, std::string& out,
                                  std::uint64_t maxBytes = std::uint64_t{1} << 30);
+
+// The same through an open descriptor, from the file's first byte whatever the
+// descriptor's offset.
+[[nodiscard]] bool ReadWholeOpenFile(int fd, std::string& out,
+                                     std::uint64_t maxBytes = std::uint64_t{1} << 30);
+
+// What tells one version of a file from another without reading it: the file
+// itself (an atomic rewrite makes a new one), its size and its modification
+// time. A write in place that keeps the size within the file system's tick of
+// time goes unseen.
+struct FileVersion {
+  std::uint64_t Device = 0;
+  std::uint64_t Inode = 0;
+  std::uint64_t Size = 0;
+  std::int64_t ModifiedSec = 0;
+  std::int64_t ModifiedNsec = 0;
+  bool operator==(const FileVersion&) const = default;
+};
+
+// Of whatever holds the name (a link is not followed); none when nothing does.
+std::optional<FileVersion> VersionOf(const std::string& path);
+FileVersion VersionOf(const struct stat& status);
 
 }  // namespace pictaro::platform

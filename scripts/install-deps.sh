@@ -9,14 +9,14 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev libgumbo-dev
   qt6-base-dev qt6-image-formats-plugins
-  xvfb xauth
+  xvfb xauth xdotool
   dpkg-dev lintian desktop-file-utils appstream man-db
 )
 case "${1:-}" in
   # Peers and corpora that only the benchmarks use.
-  --bench) packages+=(wget httrack aria2 time python3 debian-reference-en python3-doc) ;;
+  --bench) packages+=(wget httrack aria2 time python3 strace debian-reference-en python3-doc) ;;
   # What the screenshots of the README are taken with.
-  --screenshots) packages+=(xdotool x11-apps netpbm) ;;
+  --screenshots) packages+=(x11-apps netpbm) ;;
 esac
 
 missing=()

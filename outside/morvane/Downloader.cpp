@@ -1,7 +1,6 @@
 #include "outside/morvane/Downloader.h"
 
 #include <fcntl.h>
-#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <system_error>
 
 #include "outside/morvane/Delivery.h"
+#include "outside/morvane/LogLine.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -24,13 +24,15 @@ namespace platform = pictaro::platform;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// How long a job file is left alone after it was written before it is read:
+// its writer writes one key at a time, each in a fraction of a millisecond,
+// so the file is read about once rather than once per key.
+constexpr auto JobFileSettle = std::chrono::milliseconds(20);
 
-// New job files arrive written in place or renamed into the folder; a removed
-// job file withdraws its job. The state folder is not watched: the program
-// rewrites its files itself, and the rescan looks at the state of each job
-// being fetched.
-constexpr uint32_t JobsMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM | IN_ONLYDIR;
+// Up to this many jobs queued or being fetched, a job's state file stays open
+// from the moment it was read to its first change; a longer queue lets them
+// go, well within the descriptors a process may hold.
+constexpr size_t HeldStateFilesMax = 256;
 
 TransferLimits LimitsOf(const Settings& settings) {
   TransferLimits limits;
@@ -70,6 +72,10 @@ std::string Now() {
   return text;
 }
 
+bool IsFinal(int state) {
+  return state == StateCancelled || state == StateFailed || state == StateDone;
+}
+
 std::string Outcome(const TransferResult& result) {
   return pictaro::Format("HTTP %ld, %llu bytes, %.2f s", result.HttpStatus,
                          static_cast<unsigned long long>(result.Bytes), result.Seconds);
@@ -81,26 +87,21 @@ Downloader::Downloader(const Settings& settings, std::ostream& out)
     : FSettings(settings),
       FFolders(settings.DataDir),
       FOut(out),
+      FWatch(FFolders),
       FEngine(LimitsOf(settings), [this](const std::string& id, const std::string& validator) {
-        return KeepValidator(id, validator);
-      }) {
-  FInotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (FInotify < 0) throw pictaro::Exception("Cannot watch the data folders");
-  if (inotify_add_watch(FInotify, FFolders.Jobs.c_str(), JobsMask) < 0)
-    throw pictaro::Exception("Cannot watch the data folders");
-}
-
-Downloader::~Downloader() { close(FInotify); }
+        return MarkFetching(id, validator);
+      }) {}
 
 void Downloader::Run(int signalFd) {
   const auto rescanPeriod = std::chrono::seconds(FSettings.RescanSeconds);
-  Rescan();
+  Rescan(true);
   auto nextRescan = Clock::now() + rescanPeriod;
   for (;;) {
-    curl_waitfd extra[2] = {{FInotify, CURL_WAIT_POLLIN, 0}, {signalFd, CURL_WAIT_POLLIN, 0}};
-    const auto untilRescan =
-        std::chrono::duration_cast<std::chrono::milliseconds>(nextRescan - Clock::now()).count();
-    const int timeoutMs = static_cast<int>(std::clamp<long long>(untilRescan, 0, 1000));
+    curl_waitfd extra[2] = {{FWatch.Fd(), CURL_WAIT_POLLIN, 0}, {signalFd, CURL_WAIT_POLLIN, 0}};
+    const auto wake = std::min(nextRescan, NextSettled().value_or(nextRescan));
+    const auto untilWake =
+        std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now()).count();
+    const int timeoutMs = static_cast<int>(std::max<long long>(untilWake, 0));
     for (const TransferResult& result : FEngine.Step(extra, timeoutMs)) {
       try {
         Finish(result);
@@ -109,108 +110,208 @@ void Downloader::Run(int signalFd) {
       }
     }
     if (extra[1].revents) return;  // SIGINT or SIGTERM: jobs in progress resume next time
-    if (extra[0].revents) ReadFolderEvents();
-    if (Clock::now() >= nextRescan || (FSettings.ExitWhenIdle && FEngine.Empty())) {
-      Rescan();
+    if (extra[0].revents) OnFolderEvents();
+    ConsiderSettled();
+    if (Clock::now() >= nextRescan) {
+      Rescan(false);
       nextRescan = Clock::now() + rescanPeriod;
-      if (FSettings.ExitWhenIdle && FEngine.Empty()) return;
+    }
+    if (FSettings.ExitWhenIdle && FEngine.Empty()) {
+      Rescan(true);
+      if (FEngine.Empty()) return;
     }
   }
 }
 
-void Downloader::Rescan() {
+// The safety net behind the notifications, and what follows their overflow.
+// Costing next to nothing when nothing changed, it lists the jobs folder only
+// when the folder changed (or when asked), reads the files of a job left
+// waiting only when they changed, and looks at the state files of the jobs
+// queued or being fetched by their status.
+void Downloader::Rescan(bool listAnyway) {
+  const auto folder = platform::VersionOf(platform::ExcludeTrailingDelimiter(FFolders.Jobs));
+  if (listAnyway || folder != FJobsFolder) {
+    FJobsFolder = folder;
+    ListAndConsider();
+  } else {
+    std::vector<std::string> changed;
+    for (const auto& [id, waiting] : FWaiting)
+      if (!WaitsUnchanged(id)) changed.push_back(id);
+    for (const std::string& id : changed) Consider(id);
+  }
+  for (const std::string& id : FEngine.JobIds()) CheckWithdrawn(id, false);
+}
+
+void Downloader::ListAndConsider() {
   std::set<std::string> present;
   for (const std::string& id : ListJobIds(FFolders)) {
     present.insert(id);
-    if (FEngine.Has(id)) {
-      CheckWithdrawn(id);
-    } else {
-      Consider(id);
-    }
+    if (!WaitsUnchanged(id)) Consider(id);
   }
   // Job files that went while no notification said so.
   for (const std::string& id : FEngine.JobIds())
     if (!present.count(id)) Cancel(id, true);
   std::erase_if(FSettled, [&](const std::string& id) { return !present.count(id); });
+  std::erase_if(FWaiting, [&](const auto& waiting) { return !present.count(waiting.first); });
 }
 
-// A job being fetched whose state file went, or was set to "cancelled".
-void Downloader::CheckWithdrawn(const std::string& id) {
+bool Downloader::WaitsUnchanged(const std::string& id) const {
+  const auto waiting = FWaiting.find(id);
+  return waiting != FWaiting.end() &&
+         waiting->second.JobFile == platform::VersionOf(FFolders.JobFile(id)) &&
+         waiting->second.StateFile == platform::VersionOf(FFolders.StateFile(id));
+}
+
+void Downloader::OnFolderEvents() {
+  for (const FolderEvent& event : FWatch.Read()) {
+    switch (event.What) {
+      case FolderEvent::Kind::Overflow:
+        Rescan(true);
+        break;
+      case FolderEvent::Kind::JobFile:
+        OnJobFileEvent(event.Id);
+        break;
+      case FolderEvent::Kind::StateFile:
+        OnStateFileEvent(event.Id, event.WrittenInPlace);
+        break;
+    }
+  }
+}
+
+// A name moved away may only have been exchanged with its new version by an
+// atomic rewrite: whether the job file is really gone is looked up.
+void Downloader::OnJobFileEvent(const std::string& id) {
+  if (platform::FileExists(FFolders.JobFile(id))) {
+    if (!FSettled.count(id) && !FEngine.Has(id)) FSettling[id] = Clock::now() + JobFileSettle;
+    return;
+  }
+  FSettling.erase(id);
+  FSettled.erase(id);
+  FWaiting.erase(id);
+  if (FEngine.Has(id)) Cancel(id, true);
+}
+
+std::optional<Downloader::Clock::time_point> Downloader::NextSettled() const {
+  std::optional<Clock::time_point> next;
+  for (const auto& [id, settled] : FSettling)
+    if (!next || settled < *next) next = settled;
+  return next;
+}
+
+void Downloader::ConsiderSettled() {
+  const auto now = Clock::now();
+  std::vector<std::string> settled;
+  for (const auto& [id, when] : FSettling)
+    if (when <= now) settled.push_back(id);
+  for (const std::string& id : settled) Consider(id);
+}
+
+// The state file of a job queued or being fetched may have been deleted or set
+// to "cancelled"; a job left waiting on its state may now be taken. Other jobs'
+// state files (this program's own changes among them) are not looked at.
+void Downloader::OnStateFileEvent(const std::string& id, bool writtenInPlace) {
+  if (FEngine.Has(id)) return CheckWithdrawn(id, writtenInPlace);
+  if (FWaiting.count(id)) Consider(id);
+}
+
+// A job queued or being fetched whose state file went, or was set to
+// "cancelled". The file is read only when it may have changed since this
+// program last read or wrote it.
+void Downloader::CheckWithdrawn(const std::string& id, bool writtenInPlace) {
   if (!platform::FileExists(FFolders.StateFile(id))) return Cancel(id, true);
-  if (ReadState(FFolders, id).State == StateCancelled) {
+  StateFile& state = StateOf(id);
+  if (!writtenInPlace && !state.MayHaveChanged()) return;
+  const bool held = state.Held();
+  const int now = state.Read().State;
+  if (!held) state.Release();
+  if (now == StateCancelled) {
     FSettled.insert(id);
     Cancel(id, false);
   }
 }
 
 // Takes a job when it is complete and waiting, or was being fetched when an
-// earlier run ended.
+// earlier run ended. The job file is read first: it is what changes while the
+// submitting program writes it key by key.
 void Downloader::Consider(const std::string& id) {
+  FSettling.erase(id);
   if (FSettled.count(id) || FEngine.Has(id)) return;
-  const JobState state = ReadState(FFolders, id);
-  if (state.State == StateCancelled || state.State == StateFailed || state.State == StateDone) {
+  const JobFile file = ReadJobFile(FFolders, id);
+  if (file.Status == JobFile::Kind::Incomplete) return Wait(id);
+  StateFile state(FFolders.StateFile(id));
+  const JobState seen = state.Read();
+  if (IsFinal(seen.State)) {
+    FWaiting.erase(id);
     FSettled.insert(id);
     return;
   }
-  if (state.State != StateQueued && state.State != StateFetching) return;
-  const JobFile file = ReadJobFile(FFolders, id);
-  if (file.Status == JobFile::Kind::Incomplete) return;
+  if (seen.State != StateQueued && seen.State != StateFetching) return Wait(id);
+  FWaiting.erase(id);
   try {
     if (file.Status == JobFile::Kind::Unreadable) {
       Job unknown;
       unknown.Id = id;
-      return Fail(unknown, file.Error);
+      return Fail(unknown, file.Error, state);
     }
-    Take(file.Task, state);
-  } catch (const pictaro::Exception& error) {
-    ReportError(id, error);  // not taken; the next rescan tries again
-  }
-}
-
-void Downloader::Take(const Job& job, const JobState& state) {
-  if (!IsWebAddress(job.Url)) return Fail(job, "Only http and https addresses are fetched");
-  if (HasControlBytes(job.Url)) return Fail(job, "The address holds control bytes");
-  if (SafeLocalName(job.LocalFile, job.Id, job.Url).empty())
-    return Fail(job, "LocalFile holds control characters");
-  if (!IsFolder(job.LocalFolder))
-    return Fail(job, "LocalFolder is not an existing folder's full path");
-  // Bytes left in a partial file are this job's only when a run was fetching it.
-  const bool resume = state.State == StateFetching;
-  if (!resume) {
-    const std::string noValidator;
-    switch (ChangeState(FFolders, job.Id, StateFetching, {StateQueued}, &noValidator)) {
-      case StateChange::Made:
-        break;
-      case StateChange::Gone:
-        return;  // withdrawn before it started
-      case StateChange::Refused:
-        FSettled.insert(job.Id);  // cancelled before it started
-        return;
-    }
-  }
-  FEngine.Add(job, FFolders.PartialFile(job.Id), resume, resume ? state.IfRange : std::string());
-}
-
-// Kept in the state file before the first byte of the file is written; a job
-// withdrawn or cancelled meanwhile stops there.
-bool Downloader::KeepValidator(const std::string& id, const std::string& validator) {
-  try {
-    return ChangeState(FFolders, id, StateFetching, {StateFetching}, &validator) ==
-           StateChange::Made;
+    Take(file.Task, seen, std::move(state));
   } catch (const pictaro::Exception& error) {
     ReportError(id, error);
-    return false;
+    FWaiting[id] = {};  // not taken: tried again at the next rescan
   }
+}
+
+void Downloader::Wait(const std::string& id) {
+  const auto jobFile = platform::VersionOf(FFolders.JobFile(id));
+  if (!jobFile) {  // gone meanwhile: nothing to wait for
+    FWaiting.erase(id);
+    return;
+  }
+  FWaiting[id] = {jobFile, platform::VersionOf(FFolders.StateFile(id))};
+}
+
+void Downloader::Take(const Job& job, const JobState& seen, StateFile state) {
+  if (!IsWebAddress(job.Url)) return Fail(job, "Only http and https addresses are fetched", state);
+  if (HasControlBytes(job.Url)) return Fail(job, "The address holds control bytes", state);
+  if (SafeLocalName(job.LocalFile, job.Id, job.Url).empty())
+    return Fail(job, "LocalFile holds control characters", state);
+  if (!IsFolder(job.LocalFolder))
+    return Fail(job, "LocalFolder is not an existing folder's full path", state);
+  // Bytes left in a partial file are this job's only when a run was fetching it.
+  const bool resume = seen.State == StateFetching;
+  if (FStates.size() >= HeldStateFilesMax) state.Release();
+  FStates.insert_or_assign(job.Id, std::move(state));
+  FEngine.Add(job, FFolders.PartialFile(job.Id), resume, resume ? seen.IfRange : std::string());
+}
+
+// Marks the job fetching, with its response's validator, before the first
+// byte of its file is written; a job withdrawn or cancelled meanwhile stops.
+std::string Downloader::MarkFetching(const std::string& id, const std::string& validator) {
+  try {
+    switch (StateOf(id).Change(StateFetching, {StateQueued, StateFetching}, &validator)) {
+      case StateChange::Made:
+        return {};
+      case StateChange::Gone:
+        return "The job was withdrawn";
+      case StateChange::Refused:
+        FSettled.insert(id);
+        return "The job was cancelled";
+    }
+  } catch (const pictaro::Exception& error) {
+    return error.what();
+  }
+  return {};
 }
 
 void Downloader::Finish(const TransferResult& result) {
   const Job& job = result.Task;
+  auto held = FStates.extract(job.Id);
+  StateFile state = held ? std::move(held.mapped()) : StateFile(FFolders.StateFile(job.Id));
   const std::string partial = FFolders.PartialFile(job.Id);
   // Withdrawn or cancelled while its last bytes arrived.
   if (!platform::FileExists(FFolders.JobFile(job.Id)) ||
       !platform::FileExists(FFolders.StateFile(job.Id)))
     return Cancel(job.Id, true);
-  if (ReadState(FFolders, job.Id).State == StateCancelled) {
+  if (state.Read().State == StateCancelled) {
     FSettled.insert(job.Id);
     return Cancel(job.Id, false);
   }
@@ -225,28 +326,27 @@ void Downloader::Finish(const TransferResult& result) {
   if (!error.empty()) platform::DeleteFileIfExists(partial);
   // The job may have been withdrawn or cancelled while it was delivered: then
   // the file is taken back and the state stays as the other program left it.
-  const int state = error.empty() ? StateDone : StateFailed;
-  const StateChange change = ChangeState(FFolders, job.Id, state, {StateFetching});
+  const int final = error.empty() ? StateDone : StateFailed;
+  const StateChange change = state.Change(final, {StateQueued, StateFetching});
   FSettled.insert(job.Id);
   if (change != StateChange::Made) {
     if (!delivered.empty()) platform::DeleteFileIfExists(delivered);
     return Cancel(job.Id, change == StateChange::Gone);
   }
   if (!error.empty()) {
-    Record(job.Id, "failed " + job.Url + " (" + Outcome(result) + "): " + error);
+    Record(job.Id, FailedLine(job.Url, Outcome(result), error));
   } else {
-    Record(job.Id, "done " + job.Url + " (" + Outcome(result) + ") -> " + delivered);
+    Record(job.Id, DoneLine(job.Url, Outcome(result), delivered));
   }
 }
 
-void Downloader::Fail(const Job& job, const std::string& error) {
+// Fails a job refused before it was fetched.
+void Downloader::Fail(const Job& job, const std::string& error, StateFile& state) {
   FSettled.insert(job.Id);
   platform::DeleteFileIfExists(FFolders.PartialFile(job.Id));
-  const StateChange change =
-      ChangeState(FFolders, job.Id, StateFailed, {StateQueued, StateFetching});
+  const StateChange change = state.Change(StateFailed, {StateQueued, StateFetching});
   if (change == StateChange::Gone) return Cancel(job.Id, true);
-  if (change == StateChange::Made)
-    Record(job.Id, "failed " + (job.Url.empty() ? std::string() : job.Url + ": ") + error);
+  if (change == StateChange::Made) Record(job.Id, FailedLine(job.Url, "not fetched", error));
 }
 
 // Stops a job. When its files were removed (the submitting program withdrew
@@ -254,6 +354,7 @@ void Downloader::Fail(const Job& job, const std::string& error) {
 // through its state keeps state and log.
 void Downloader::Cancel(const std::string& id, bool filesRemoved) {
   FEngine.Cancel(id);
+  FStates.erase(id);
   platform::DeleteFileIfExists(FFolders.PartialFile(id));
   if (filesRemoved) {
     platform::DeleteFileIfExists(FFolders.LogFile(id));
@@ -263,34 +364,8 @@ void Downloader::Cancel(const std::string& id, bool filesRemoved) {
   }
 }
 
-void Downloader::ReadFolderEvents() {
-  alignas(inotify_event) char buffer[16384];
-  for (;;) {
-    const ssize_t length = read(FInotify, buffer, sizeof buffer);
-    if (length <= 0) return;
-    for (ssize_t offset = 0; offset < length;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-      offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      if (event->mask & IN_Q_OVERFLOW) {
-        Rescan();
-        continue;
-      }
-      if (event->len == 0 || (event->mask & IN_ISDIR)) continue;
-      const std::string name = event->name;
-      // A name moved away may only have been exchanged with its new version by
-      // an atomic rewrite: the handlers look whether the file is really gone.
-      const bool removed = event->mask & (IN_DELETE | IN_MOVED_FROM);
-      const std::string id = JobIdOfFileName(name, ".nmj");
-      if (!id.empty()) OnJobFileEvent(id, removed);
-    }
-  }
-}
-
-void Downloader::OnJobFileEvent(const std::string& id, bool removed) {
-  if (!removed) return Consider(id);
-  if (platform::FileExists(FFolders.JobFile(id))) return;  // rewritten in place
-  FSettled.erase(id);
-  if (FEngine.Has(id)) Cancel(id, true);
+StateFile& Downloader::StateOf(const std::string& id) {
+  return FStates.try_emplace(id, FFolders.StateFile(id)).first->second;
 }
 
 void Downloader::ReportError(const std::string& id, const pictaro::Exception& error) const {

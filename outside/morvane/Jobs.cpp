@@ -5,7 +5,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -23,30 +22,10 @@ namespace platform = pictaro::platform;
 
 namespace {
 
-// Job and state files hold a few short lines; anything much larger is not one.
+// Job files hold a few short lines; anything much larger is not one.
 constexpr std::uint64_t JobFileMax = 1 << 20;
-constexpr std::uint64_t StateFileMax = 1 << 20;
 
 }  // namespace
-
-const char* StateName(int state) {
-  switch (state) {
-    case StateQueued:
-      return "queued";
-    case StateFetching:
-      return "fetching";
-    case StateCancelled:
-      return "cancelled";
-    case StateFailed:
-      return "failed";
-    case StateDone:
-      return "done";
-    case StateNone:
-      return "none";
-    default:
-      return "unknown";
-  }
-}
 
 Folders::Folders(const std::string& dataDir)
     : Jobs(platform::JoinPath(dataDir, "Data/Jobs/")),
@@ -193,56 +172,13 @@ std::vector<std::string> ListJobIds(const Folders& folders) {
   return ids;
 }
 
-namespace {
-
-JobState StateOf(const platform::ProfileText& text) {
-  JobState state;
-  state.State =
-      platform::ParseProfileInteger(text.Find("STATE", "State").value_or("")).value_or(StateNone);
-  state.IfRange = text.Find("RESUME", "IfRange").value_or("");
-  return state;
-}
-
-}  // namespace
-
 JobState ReadState(const Folders& folders, const std::string& id) {
-  std::string bytes;
-  if (!platform::ReadWholeFile(folders.StateFile(id), bytes, StateFileMax)) return {};
-  return StateOf(platform::ProfileText::Parse(bytes));
+  return StateFile(folders.StateFile(id)).Read();
 }
 
 StateChange ChangeState(const Folders& folders, const std::string& id, int state,
                         std::initializer_list<int> allowed, const std::string* ifRange) {
-  const std::string path = folders.StateFile(id);
-  const auto fail = [&] {
-    throw pictaro::Exception(pictaro::Format("Unable to write to %s", path.c_str()));
-  };
-  std::string bytes;
-  if (!platform::ReadWholeFile(path, bytes, StateFileMax)) {
-    if (errno == ENOENT) return StateChange::Gone;
-    fail();
-  }
-  platform::ProfileText text = platform::ProfileText::Parse(bytes);
-  const auto isAllowed = [&](int current) {
-    return std::find(allowed.begin(), allowed.end(), current) != allowed.end();
-  };
-  if (!isAllowed(StateOf(text).State)) return StateChange::Refused;
-  text.Set("STATE", "State", std::to_string(state));
-  if (ifRange) text.Set("RESUME", "IfRange", *ifRange);
-  // The file may have changed since it was read: the exchange hands back what
-  // it held at that instant, and a state that may not be replaced is put back.
-  std::string previous;
-  if (!platform::ReplaceExistingFile(path, text.Format(), previous)) {
-    if (errno == ENOENT) return StateChange::Gone;
-    fail();
-  }
-  if (isAllowed(StateOf(platform::ProfileText::Parse(previous)).State)) return StateChange::Made;
-  std::string ours;
-  if (!platform::ReplaceExistingFile(path, previous, ours)) {
-    if (errno == ENOENT) return StateChange::Gone;
-    fail();
-  }
-  return StateChange::Refused;
+  return StateFile(folders.StateFile(id)).Change(state, allowed, ifRange);
 }
 
 }  // namespace morvane

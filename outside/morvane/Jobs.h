@@ -7,24 +7,13 @@
 #pragma once
 
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "outside/morvane/StateFile.h"
+
 namespace morvane {
-
-// The values of section STATE, key State.
-enum JobStateValue : int {
-  StateQueued = 2,  // written by the program that submits the job
-  StateFetching = 3,
-  StateCancelled = 6,
-  StateFailed = 7,
-  StateDone = 8,
-  StateNone = 100,  // no state file, or nothing readable in it
-};
-
-const char* StateName(int state);
 
 struct Folders {
   explicit Folders(const std::string& dataDir);
@@ -90,29 +79,10 @@ JobFile ParseJobFile(std::string_view bytes, const std::string& id);
 // The jobs whose job files are in the jobs folder, in no particular order.
 std::vector<std::string> ListJobIds(const Folders& folders);
 
-// A job's state file: section STATE, key State, and for a transfer that may
-// resume, the validator of its first response (section RESUME, key IfRange).
-// The submitting program creates the file and may delete it, with the job's
-// other files, at any moment; this program reads it afresh each time and only
-// ever replaces it, never creates it, so a withdrawn job leaves nothing behind.
-struct JobState {
-  int State = StateNone;  // decimal, or hexadecimal after "0x"; none for anything else
-  std::string IfRange;    // empty: none kept
-};
-
 // The state file as it is now; StateNone when it is missing or unreadable.
 JobState ReadState(const Folders& folders, const std::string& id);
 
-enum class StateChange {
-  Made,     // the file now holds the new state
-  Gone,     // the file has gone: the job was withdrawn
-  Refused,  // it held another state than those allowed (a cancel came first)
-};
-
-// Sets the state (and the validator, when ifRange is given), other lines kept,
-// in one exchange of names with the file as it is now, provided it still
-// exists and holds one of the states allowed; otherwise it stays as it is.
-// Fails with "Unable to write to %s".
+// A change of the state file as it is now (see StateFile::Change).
 StateChange ChangeState(const Folders& folders, const std::string& id, int state,
                         std::initializer_list<int> allowed, const std::string* ifRange = nullptr);
 

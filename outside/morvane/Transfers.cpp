@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "outside/morvane/LogLine.h"
 #include "outside/morvane/PartialFile.h"
 #include "platform/Exception.h"
 #include "platform/Profile.h"
@@ -40,12 +41,14 @@ struct Transfer {
   std::string PartialPath;
   std::string Host;
   bool Resume = false;
-  std::string IfRange;  // the validator kept for the partial file's bytes
-  const ValidatorSink* KeepValidator = nullptr;
+  bool Fetching = false;  // the job's state says so: an earlier run, or the first byte, wrote it
+  std::string IfRange;    // the validator kept for the partial file's bytes
+  const FetchingSink* MarkFetching = nullptr;
   CURL* Easy = nullptr;
   curl_slist* Headers = nullptr;
-  // Of the response being received: its validators, and whether its first
-  // bytes have been announced.
+  // Of the response being received: its status line, its validators, and
+  // whether its first bytes have been announced.
+  std::string StatusLine;
   std::string ETag;
   std::string LastModified;
   bool Announced = false;
@@ -77,17 +80,21 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const size_t length = size * count;
   if (!transfer.WriteError.empty()) return 0;
-  // A file written from its first byte: its validator is kept (when it is not
-  // the one kept already) before any byte of it, so that a later run resumes
-  // only the same version.
+  // A file written from its first byte: the job is marked fetching, with the
+  // response's validator, before any byte of it is written, so that a later
+  // run resumes only the same version. A job that fails before (no answer, an
+  // error status) has its state written once only.
   if (!transfer.Announced && transfer.File.Size() == 0) {
     transfer.Announced = true;
     const std::string validator = transfer.Validator();
-    if (validator != transfer.IfRange && transfer.KeepValidator &&
-        !(*transfer.KeepValidator)(transfer.Task.Id, validator)) {
-      transfer.WriteError = "The job was withdrawn";
-      return 0;
+    if ((!transfer.Fetching || validator != transfer.IfRange) && transfer.MarkFetching) {
+      std::string stop = (*transfer.MarkFetching)(transfer.Task.Id, validator);
+      if (!stop.empty()) {
+        transfer.WriteError = std::move(stop);
+        return 0;
+      }
     }
+    transfer.Fetching = true;
     transfer.IfRange = validator;
   }
   if (transfer.File.Size() + length > transfer.MaxFileSize) {
@@ -107,6 +114,7 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const std::string_view line(data, size * count);
   if (line.starts_with("HTTP/")) {
+    transfer.StatusLine = pictaro::TrimBlanks(line);
     transfer.ETag.clear();
     transfer.LastModified.clear();
     return line.size();
@@ -174,10 +182,20 @@ CURL* MakeEasy(Transfer& transfer, const TransferLimits& limits) {
 // an error when resuming).
 bool RangeRefused(CURLcode code, long status) { return code == CURLE_RANGE_ERROR || status == 416; }
 
+// Why a connection or transfer failed, in curl's words; a connection that
+// could not be made, in the system's ("Connection refused").
+std::string TransferReason(CURL* easy, CURLcode code, const char* errorBuffer) {
+  long osErrno = 0;
+  if (code == CURLE_COULDNT_CONNECT &&
+      curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno) == CURLE_OK && osErrno != 0)
+    return std::strerror(static_cast<int>(osErrno));
+  return errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+}
+
 }  // namespace
 
-TransferEngine::TransferEngine(const TransferLimits& limits, ValidatorSink keepValidator)
-    : FLimits(limits), FKeepValidator(std::move(keepValidator)), FMulti(curl_multi_init()) {
+TransferEngine::TransferEngine(const TransferLimits& limits, FetchingSink markFetching)
+    : FLimits(limits), FMarkFetching(std::move(markFetching)), FMulti(curl_multi_init()) {
   if (!FMulti) throw pictaro::Exception("libcurl: out of memory");
   curl_multi_setopt(FMulti, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(limits.MaxParallel));
   curl_multi_setopt(FMulti, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(limits.MaxPerHost));
@@ -196,8 +214,9 @@ void TransferEngine::Add(const Job& job, const std::string& partialFile, bool re
   transfer->PartialPath = partialFile;
   // Bytes whose version cannot be named are not resumed.
   transfer->Resume = resume && !ifRange.empty();
+  transfer->Fetching = resume;
   transfer->IfRange = ifRange;
-  transfer->KeepValidator = FKeepValidator ? &FKeepValidator : nullptr;
+  transfer->MarkFetching = FMarkFetching ? &FMarkFetching : nullptr;
   transfer->Host = HostOf(job.Url);
   transfer->MaxFileSize = FLimits.MaxFileSize;
   FQueuedHosts[job.Id] = transfer->Host;
@@ -286,10 +305,11 @@ TransferResult TransferEngine::Finish(Transfer& transfer, CURLcode code) {
                                    static_cast<unsigned long long>(transfer.MaxFileSize));
   } else if (!transfer.WriteError.empty()) {
     result.Error = transfer.WriteError;
+  } else if (code == CURLE_HTTP_RETURNED_ERROR ||
+             (code == CURLE_OK && (result.HttpStatus < 200 || result.HttpStatus >= 300))) {
+    result.Error = HttpReason(result.HttpStatus, transfer.StatusLine);
   } else if (code != CURLE_OK) {
-    result.Error = transfer.ErrorBuffer[0] ? transfer.ErrorBuffer : curl_easy_strerror(code);
-  } else if (result.HttpStatus < 200 || result.HttpStatus >= 300) {
-    result.Error = pictaro::Format("Unexpected HTTP status %ld", result.HttpStatus);
+    result.Error = TransferReason(transfer.Easy, code, transfer.ErrorBuffer);
   } else if (!transfer.File.Close()) {
     result.Error = std::string("Cannot write the partial file: ") + std::strerror(errno);
   } else {

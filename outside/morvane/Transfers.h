@@ -38,28 +38,31 @@ struct TransferResult {
   long HttpStatus = 0;      // of the last response, 0 when none came
   std::uint64_t Bytes = 0;  // size of the partial file
   double Seconds = 0;
-  std::string Error;
+  std::string Error;  // why it failed, in words for a person
 };
 
 struct Transfer;
 
-// Told a job's new validator (or "" for none) before the first byte of a
-// response that starts its file from the beginning is written, when it differs
-// from the one kept; false stops the job.
-using ValidatorSink = std::function<bool(const std::string& jobId, const std::string& validator)>;
+// Told, before the first byte of a response that starts a job's file from the
+// beginning is written, the response's validator (or "" for none), when the
+// job is not yet known to be fetching or its validator differs from the one
+// kept. An answer that is not empty stops the job, with that reason.
+using FetchingSink =
+    std::function<std::string(const std::string& jobId, const std::string& validator)>;
 
 class TransferEngine {
  public:
-  explicit TransferEngine(const TransferLimits& limits, ValidatorSink keepValidator = {});
+  explicit TransferEngine(const TransferLimits& limits, FetchingSink markFetching = {});
   ~TransferEngine();
   TransferEngine(const TransferEngine&) = delete;
   TransferEngine& operator=(const TransferEngine&) = delete;
 
-  // Queues a job. ifRange is the validator kept for it (empty for none). With
-  // resume and a validator for the bytes partialFile already holds, it asks
-  // for the rest of that same version (a range and If-Range), and starts again
-  // from the first byte when the server answers with the whole file; otherwise
-  // it starts with an empty file.
+  // Queues a job. resume: the job is known to be fetching (an earlier run was),
+  // and ifRange is the validator kept for it (empty for none). With a
+  // validator for the bytes partialFile already holds, it asks for the rest of
+  // that same version (a range and If-Range), and starts again from the first
+  // byte when the server answers with the whole file; otherwise it starts with
+  // an empty file.
   void Add(const Job& job, const std::string& partialFile, bool resume,
            const std::string& ifRange = {});
   // Drops a queued or running job; its partial file stays as it is.
@@ -87,7 +90,7 @@ class TransferEngine {
   };
 
   TransferLimits FLimits;
-  ValidatorSink FKeepValidator;
+  FetchingSink FMarkFetching;
   CURLM* FMulti;
   std::map<std::string, HostQueue> FHosts;                    // by host name
   std::map<std::string, std::string> FQueuedHosts;            // host of each waiting job

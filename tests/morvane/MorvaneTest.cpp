@@ -127,6 +127,65 @@ TEST(Morvane, FetchesDeliversOrFailsEachJob) {
       << output;
 }
 
+// The reason of a failed job as another program reads it from the job's log
+// (README.md): the last line; its date, time, outcome and address are
+// separated by single blanks; the reason is what follows the first ": " after
+// the address. Empty for a job that did not fail.
+std::string ReasonInLog(std::string log) {
+  while (log.ends_with('\n')) log.pop_back();
+  const std::string line = log.substr(log.rfind('\n') + 1);
+  std::vector<std::string> fields;
+  size_t at = 0;
+  while (fields.size() < 4) {
+    const size_t blank = line.find(' ', at);
+    if (blank == std::string::npos) return {};
+    fields.push_back(line.substr(at, blank - at));
+    at = blank + 1;
+  }
+  if (fields[2] != "failed") return {};
+  const size_t reason = line.find(": ", at - 1);
+  return reason == std::string::npos ? std::string() : line.substr(reason + 2);
+}
+
+// A failed job's log says why in words its user understands: the server's
+// status, the connection's failure, or why the job was refused.
+TEST(Morvane, FailedJobsLogAReasonAnotherProgramCanRead) {
+  Site site;
+  Morvane nm;
+  nm.Start(QuickOptions);
+  const std::string folder = nm.Folder("pictures");
+  const struct {
+    const char* What;
+    std::string Url;
+    std::string Reason;
+    std::string Address;  // as the log's fourth field
+  } cases[] = {
+      {"not found", site.Url("/missing"), "404 Not Found", site.Url("/missing")},
+      {"nobody listening", "http://127.0.0.1:1/x.jpg", "Connection refused",
+       "http://127.0.0.1:1/x.jpg"},
+      {"refused address with a blank", "ftp://127.0.0.1/a b.jpg",
+       "Only http and https addresses are fetched", "ftp://127.0.0.1/a%20b.jpg"},
+  };
+  std::vector<std::string> ids;
+  for (const auto& c : cases) ids.push_back(nm.Submit({c.Url, "x.jpg", folder, ""}));
+  Write(nm.StateFile("20000001"), "[STATE]\r\nState=2\r\n");
+  Write(nm.JobFile("20000001"), std::string("\0binary", 7));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].What);
+    EXPECT_EQ(nm.WaitFinished(ids[i]), 7);
+    const std::string log = nm.Log(ids[i]);
+    EXPECT_EQ(ReasonInLog(log), cases[i].Reason) << log;
+    EXPECT_NE(log.find(" failed " + cases[i].Address + " ("), std::string::npos) << log;
+  }
+  EXPECT_EQ(nm.WaitFinished("20000001"), 7);
+  EXPECT_EQ(ReasonInLog(nm.Log("20000001")), "The job file holds binary data")
+      << nm.Log("20000001");
+  // A job that did not fail gives no reason.
+  const std::string done = nm.Submit({site.Url("/pic.jpg"), "pic.jpg", folder, ""});
+  EXPECT_EQ(nm.WaitFinished(done), 8);
+  EXPECT_EQ(ReasonInLog(nm.Log(done)), "") << nm.Log(done);
+}
+
 // A job file that cannot be read whole fails its job: the program waiting on
 // it must not wait for ever, and a value read cut must not be fetched.
 TEST(Morvane, JobFilesThatCannotBeReadWholeFail) {
@@ -346,6 +405,60 @@ TEST(Morvane, WithdrawnJobIsCancelledAndLeavesNothing) {
     EXPECT_EQ(pictaro::test::EveryEntry(folder), std::vector<std::string>{});
     EXPECT_EQ(pictaro::test::EveryEntry(nm.Dir() + "/Data/Partial"), std::vector<std::string>{});
   }
+}
+
+// Withdrawing or cancelling a job being fetched is seen through the folder
+// notifications at once, not at the next rescan, an hour away here; the
+// dripping server keeps the transfer going for a minute.
+TEST(Morvane, WithdrawalAndCancelAreSeenWithoutARescan) {
+  enum class Way { RemoveStateFile, CancelCommand, CancelWrittenInPlace };
+  for (const Way way : {Way::RemoveStateFile, Way::CancelCommand, Way::CancelWrittenInPlace}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    Site site;
+    Morvane nm;
+    nm.Start({"--rescan-seconds", "3600"});
+    const std::string id = nm.Submit({site.Url("/drip"), "drip.jpg", nm.Folder("pictures"), ""});
+    // Its first bytes have marked it fetching.
+    ASSERT_TRUE(Morvane::WaitFor([&] { return nm.State(id) == 3; })) << nm.Output();
+    switch (way) {
+      case Way::RemoveStateFile:
+        unlink(nm.StateFile(id).c_str());
+        break;
+      case Way::CancelCommand:
+        EXPECT_EQ(nm.RunToEnd({"--cancel", id}), 0);
+        break;
+      case Way::CancelWrittenInPlace:
+        pictaro::test::WriteBytes(nm.StateFile(id), "[STATE]\r\nState=6\r\n");
+        break;
+    }
+    ASSERT_TRUE(Morvane::WaitFor([&] {
+      return nm.Output().find(id + " cancelled") != std::string::npos;
+    })) << nm.Output();
+    EXPECT_FALSE(platform::FileExists(nm.PartialFile(id)));
+    EXPECT_EQ(nm.State(id), way == Way::RemoveStateFile ? 100 : 6);
+    nm.Signal(SIGTERM);
+    EXPECT_EQ(nm.Wait(), 0);
+  }
+}
+
+// Registering again leaves an unchanged launcher alone: a program starting it
+// at that moment never finds a new one not yet executable. A changed one is
+// made again.
+TEST(Morvane, RegisteringAgainLeavesAnUnchangedLauncherAlone) {
+  Morvane nm;
+  const std::string launcher = nm.Dir() + "/morvane";
+  const std::string script = Read(launcher);
+  struct stat before {};
+  ASSERT_EQ(lstat(launcher.c_str(), &before), 0);
+  EXPECT_EQ(nm.RunToEnd({"--register"}), 0);
+  struct stat after {};
+  ASSERT_EQ(lstat(launcher.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+
+  Write(launcher, "#!/bin/sh\nexit 1\n");
+  EXPECT_EQ(nm.RunToEnd({"--register"}), 0);
+  EXPECT_EQ(Read(launcher), script);
+  EXPECT_EQ(access(launcher.c_str(), X_OK), 0);
 }
 
 // Waits until a hidden file is created in the watched folder: the copy a

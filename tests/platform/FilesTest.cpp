@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/Files.h"
+#include "platform/ReplaceableFile.h"
 #include "tests/FileBytes.h"
 #include "tests/TempDir.h"
 #include "tests/Unprivileged.h"
