@@ -27,8 +27,16 @@ class TMainView : public TProjectListObserver {
   virtual void Navigate(TPane pane, const std::string& target) = 0;
   // Reloads the index pane's page; may throw.
   virtual void RefreshIndex() = 0;
-  // Status bar panel 0 (picture count) or 1 (start URL).
+  // Status bar panel 0 (picture count), 1 (start URL, and why the start page
+  // failed) or 2 (the picture shown).
   virtual void SetStatusText(int panel, const std::string& text) = 0;
+  // A picture file's own width and height, read from its header; 0 and 0
+  // when it is no picture the program can read.
+  struct TPictureSize {
+    int Width = 0;
+    int Height = 0;
+  };
+  virtual TPictureSize PictureSize(const std::string& path) = 0;
   // Stops the directory watcher, aims it at folder (without trailing separator)
   // and starts it again; or only stops it.
   virtual void WatchFolder(const std::string& folder) = 0;

@@ -26,6 +26,10 @@ class RecordingView : public TMainView {
     if (RefreshFails) throw std::runtime_error("refresh failed");
   }
   void SetStatusText(int panel, const std::string& text) override { Status[panel] = text; }
+  TPictureSize PictureSize(const std::string& path) override {
+    ++PictureSizeReads;
+    return path.empty() ? TPictureSize{} : Dimensions;
+  }
   void WatchFolder(const std::string& folder) override {
     Watched = folder;
     ++WatchStarts;
@@ -58,7 +62,9 @@ class RecordingView : public TMainView {
   std::vector<Navigation> Navigations;
   int Refreshes = 0;
   bool RefreshFails = false;
-  std::string Status[2];
+  std::string Status[3];
+  TPictureSize Dimensions{640, 480};  // of every picture
+  int PictureSizeReads = 0;
   std::string Watched;
   int WatchStarts = 0;
   int BusyCount = 0;
