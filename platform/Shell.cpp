@@ -67,9 +67,10 @@ class SpawnSettings {
 
 // Runs file (looked up in PATH when searchPath) with args as its argument list,
 // detached; no shell is involved, so no argument is ever read as a command.
-bool SpawnDetached(const std::string& file, std::vector<std::string> args, bool searchPath) {
+// The process, or -1 when it could not be started.
+pid_t SpawnDetached(const std::string& file, std::vector<std::string> args, bool searchPath) {
   SpawnSettings settings;
-  if (!settings.Detach()) return false;
+  if (!settings.Detach()) return -1;
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -77,8 +78,14 @@ bool SpawnDetached(const std::string& file, std::vector<std::string> args, bool 
   const auto spawn = searchPath ? posix_spawnp : posix_spawn;
   if (spawn(&pid, file.c_str(), settings.Actions(), settings.Attributes(), argv.data(), environ) !=
       0) {
-    return false;
+    return -1;
   }
+  return pid;
+}
+
+bool SpawnAndForget(const std::string& file, std::vector<std::string> args, bool searchPath) {
+  const pid_t pid = SpawnDetached(file, std::move(args), searchPath);
+  if (pid < 0) return false;
   ReapInBackground(pid);
   return true;
 }
@@ -86,11 +93,27 @@ bool SpawnDetached(const std::string& file, std::vector<std::string> args, bool 
 }  // namespace
 
 bool StartProgram(const std::string& executable) {
-  return SpawnDetached(executable, {executable}, false);
+  return SpawnAndForget(executable, {executable}, false);
 }
 
 bool ShellOpen(const std::string& target) {
+  return SpawnAndForget("xdg-open", {"xdg-open", target}, true);
+}
+
+int ShellOpenWatched(const std::string& target) {
   return SpawnDetached("xdg-open", {"xdg-open", target}, true);
+}
+
+std::optional<bool> OpenerEnded(int process) {
+  int status = 0;
+  pid_t ended;
+  do {
+    ended = waitpid(process, &status, WNOHANG);
+  } while (ended < 0 && errno == EINTR);
+  if (ended == 0) return std::nullopt;
+  // A process that cannot be collected any more ended long ago, unseen.
+  if (ended < 0) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace pictaro::platform

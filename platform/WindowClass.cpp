@@ -25,7 +25,7 @@ std::string WindowClassDir() {
 
 // The class name as a file name: bytes other than letters, digits, '-' and '_'
 // become %HH, so no class name can reach outside the folder.
-std::string LockFileName(std::string_view className) {
+std::string ClassFileName(std::string_view className, std::string_view extension) {
   std::string name;
   for (char c : className) {
     const auto byte = static_cast<unsigned char>(c);
@@ -38,8 +38,10 @@ std::string LockFileName(std::string_view className) {
       name += HexDigits[byte & 0xF];
     }
   }
-  return WindowClassDir() + "/" + name + ".lock";
+  return WindowClassDir() + "/" + name + std::string(extension);
 }
+
+std::string LockFileName(std::string_view className) { return ClassFileName(className, ".lock"); }
 
 int LockNonBlocking(int fd, int operation) {
   int result;
@@ -63,6 +65,10 @@ WindowClassHolder::WindowClassHolder(std::string_view className) {
 
 WindowClassHolder::~WindowClassHolder() {
   if (FFd >= 0) close(FFd);
+}
+
+std::string WindowClassSocket(std::string_view className) {
+  return ClassFileName(className, ".socket");
 }
 
 bool FindWindow(std::string_view className) {

@@ -27,4 +27,9 @@ class WindowClassHolder {
 // True while some live process holds a window of the class.
 bool FindWindow(std::string_view className);
 
+// Where a process holding the class may listen for messages from others: a
+// socket's path beside the class's lock (its folder exists once the class was
+// held).
+std::string WindowClassSocket(std::string_view className);
+
 }  // namespace pictaro::platform

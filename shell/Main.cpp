@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 
@@ -18,6 +19,7 @@
 #include "platform/Files.h"
 #include "platform/Shell.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/DesktopOpen.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Hourglass.h"
 #include "platform/gui/Utf8.h"
@@ -111,6 +113,12 @@ gui::TWebBrowser* TMainForm::CreateBrowser(QWidget* parent) {
   browser->SetSilent(true);                 // no script error boxes
   browser->SetRegisterAsDropTarget(false);  // nothing dropped on a pane navigates it
   return browser;
+}
+
+void TMainForm::BringForward() {
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
 }
 
 void TMainForm::FormCreate() {
@@ -270,7 +278,10 @@ void TMainForm::Disableproject1Click() {
 
 void TMainForm::Deleteproject1Click() {
   if (!FState.Selected()) return;
-  if (gui::Confirm("Delete this project?")) FState.DeleteSelected();
+  if (!gui::Confirm("Delete this project?")) return;
+  FState.DeleteSelected();
+  // The panes follow the entry the list selects now, if any.
+  ListView1Change();
 }
 
 void TMainForm::CheckNMRunning() {
@@ -303,17 +314,17 @@ void TMainForm::Configure1Click() {
   if (FForms.OptionsDialog) FForms.OptionsDialog->exec();
 }
 
-// The shell's answers are not examined: a missing help page, browser or mail
-// program gives no message from this program.
-void TMainForm::Contents1Click() { platform::ShellOpen(FState.HelpFile()); }
+// A help page, web page or mail program that cannot be opened is reported in
+// the error box, naming what could not be opened.
+void TMainForm::Contents1Click() { gui::OpenForUser(FState.HelpFile()); }
 
-void TMainForm::Website1Click() { platform::ShellOpen(FWebSite); }
+void TMainForm::Website1Click() { gui::OpenForUser(FWebSite); }
 
-void TMainForm::Feedback1Click() { platform::ShellOpen(FWebSite + "/Pictaro/guestbk.html"); }
+void TMainForm::Feedback1Click() { gui::OpenForUser(FWebSite + "/Pictaro/guestbk.html"); }
 
 void TMainForm::Emailsupportcenter1Click() {
-  platform::ShellOpen(std::string("mailto:") + SupportEmail +
-                      "?subject=" + windowTitle().toStdString() + " support request");
+  gui::OpenForUser(std::string("mailto:") + SupportEmail +
+                   "?subject=" + windowTitle().toStdString() + " support request");
 }
 
 void TMainForm::About1Click() {
@@ -372,7 +383,13 @@ void TMainForm::ReportError(const std::string& message) { gui::ShowErrorBox(mess
 
 bool TMainForm::ErrorBoxShowing() const { return gui::ErrorBoxShowing(); }
 
-void TMainForm::EntriesCleared() { ListView1->clear(); }
+// The list's own selection signals stay quiet while the model changes under
+// it: the entry a row stands for may be gone already. The commands that change
+// the list follow its selection afterwards.
+void TMainForm::EntriesCleared() {
+  const QSignalBlocker quiet(ListView1);
+  ListView1->clear();
+}
 
 void TMainForm::EntryAdded(int index) {
   const TProjectEntry& entry = FState.Projects().Items(index);
@@ -380,7 +397,10 @@ void TMainForm::EntryAdded(int index) {
   ListView1->insertItem(index, item);
 }
 
-void TMainForm::EntryRemoved(int index) { delete ListView1->takeItem(index); }
+void TMainForm::EntryRemoved(int index) {
+  const QSignalBlocker quiet(ListView1);
+  delete ListView1->takeItem(index);
+}
 
 void TMainForm::EntryChanged(int index) {
   ListView1->item(index)->setIcon(ProjectIcon(FState.Projects().Items(index).ImageIndex));

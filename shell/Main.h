@@ -67,6 +67,10 @@ class TMainForm : public QMainWindow, public TMainView {
   // build's setting unless a test serves the site elsewhere.
   void SetWebSite(std::string address) { FWebSite = std::move(address); }
 
+  // Shows the window in front of the others, restored when it was minimised
+  // (as far as the desktop lets a program do so).
+  void BringForward();
+
   // Handlers.
   void FormCreate();
   void FormClose();

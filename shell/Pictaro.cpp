@@ -3,6 +3,8 @@
 
 #include "platform/gui/Application.h"
 #include "platform/gui/CloseSignals.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/SingleInstance.h"
 #include "shell/AbtDlg.h"
 #include "shell/Main.h"
 #include "shell/OptDlg.h"
@@ -15,9 +17,21 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName("Pictaro");
   QApplication::setDesktopFileName("pictaro");
 
+  // One running copy per program folder: a second one would crawl the same
+  // projects. It says so, calls the running copy forward and ends.
+  const pictaro::TProgramPlace place = pictaro::TProgramPlace::OfExecutable();
+  pictaro::gui::TSingleInstance instance(place.Dir);
+  if (!instance.First()) {
+    pictaro::gui::ShowMessageBox(pictaro::gui::TMsgDlgType::mtInformation,
+                                 "Pictaro is already running from " + place.Dir);
+    instance.ActivateRunning();
+    return 0;
+  }
+
   // The forms in their order: the main window's start-up runs before the others
   // exist and uses none of them.
-  pictaro::TMainForm mainForm(pictaro::TProgramPlace::OfExecutable());
+  pictaro::TMainForm mainForm(place);
+  instance.OnActivate = [&mainForm] { mainForm.BringForward(); };
   pictaro::TOptionsDialog optionsDialog(&mainForm, mainForm.State());
   pictaro::TZoomForm zoomForm(mainForm);
   pictaro::TProjDialog projDialog(&mainForm, mainForm.State());
@@ -31,5 +45,5 @@ int main(int argc, char** argv) {
     mainForm.close();
   });
   mainForm.show();
-  return QApplication::exec();
+  return pictaro::gui::RunMessageLoop();
 }

@@ -2,8 +2,10 @@
 
 #include <QFont>
 #include <QKeyEvent>
+#include <QThread>
 #include <QTimer>
 #include <exception>
+#include <utility>
 
 #include "platform/Exception.h"
 #include "platform/gui/Dialogs.h"
@@ -48,14 +50,38 @@ void ReportException() {
 namespace {
 
 std::function<void()> terminateHandler;
+bool terminateRequested = false;
+// The loop level of the program's message loop while it runs; 0 before.
+int messageLoopLevel = 0;
+
+// Ends the message loop, once no box's own loop runs inside it: an exit asked
+// for in a box's loop would only close that box. exit, not quit: quit would
+// first close the windows, running their close handlers, and a program asked
+// to terminate ends without them.
+void ExitOnceTheMessageLoopRuns() {
+  if (QThread::currentThread()->loopLevel() > messageLoopLevel) {
+    QTimer::singleShot(20, qApp, ExitOnceTheMessageLoopRuns);
+    return;
+  }
+  QCoreApplication::exit(0);
+}
 
 }  // namespace
 
-// exit, not quit: quit would first close the windows, running their close
-// handlers, and a program asked to terminate ends without them.
 void Terminate() {
   if (terminateHandler) return terminateHandler();
-  QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+  terminateRequested = true;
+  if (messageLoopLevel > 0) QTimer::singleShot(0, qApp, ExitOnceTheMessageLoopRuns);
+}
+
+int RunMessageLoop() {
+  // A request is answered by the loop it ends.
+  if (std::exchange(terminateRequested, false)) return 0;
+  messageLoopLevel = QThread::currentThread()->loopLevel() + 1;
+  const int code = QApplication::exec();
+  messageLoopLevel = 0;
+  terminateRequested = false;
+  return code;
 }
 
 std::function<void()> SetTerminateHandler(std::function<void()> handler) {

@@ -25,8 +25,14 @@ class TApplication : public QApplication {
 // report an error and go on (a listing that continues past an unreadable file).
 void ReportException();
 
-// Asks the application to end: it quits once its event loop takes over.
+// Asks the application to end: it ends as soon as its message loop takes over.
+// Boxes shown meanwhile (during start-up, or a box already open) wait for their
+// answer as always; the message loop then ends with exit code 0, and does not
+// even start when the request came before it.
 void Terminate();
+// The program's message loop: runs until the main window closes or the
+// program is asked to terminate, and returns the exit code.
+int RunMessageLoop();
 // What Terminate does; tests put a recorder here (nullptr: the real end).
 // Returns the previous handler.
 std::function<void()> SetTerminateHandler(std::function<void()> handler);

@@ -23,7 +23,7 @@ TMainState::TMainState(TMainView& view, std::string programDir, std::string exeN
     : FView(view),
       FProgramDir(std::move(programDir)),
       FExeName(std::move(exeName)),
-      FProjects(&view),
+      FProjects(this),
       FJobs(jobs),
       FCrawl(FProjects, FSettings, jobs) {}
 
@@ -154,13 +154,18 @@ void TMainState::SelectionChanged(TProjectEntry* selected) {
     FView.WatchFolder(FSettings.ProjDir + FCurrProject);
   }
   // The start URL is shown again when the project already shown is selected anew.
-  ShowStartPage();
+  ShowStartUrl();
 }
 
-void TMainState::ShowStartPage() {
-  if (!FSelected || !FSelected->Active() || !FSelected->Proj) return;
-  if (FSelected->Proj->Links.Count() == 0) return;
-  FView.SetStatusText(1, StartPageText(*FSelected->Proj));
+void TMainState::ShowStartUrl() {
+  const bool shown =
+      FSelected && FSelected->Active() && FSelected->Proj && FSelected->Proj->Links.Count() > 0;
+  FView.SetStatusText(1, shown ? StartPageText(*FSelected->Proj) : "");
+}
+
+void TMainState::EntryChanged(int index) {
+  FView.EntryChanged(index);
+  if (index >= 0 && &FProjects.Items(index) == FSelected) ShowStartUrl();
 }
 
 std::string TMainState::StartPageText(const TProj& proj) {
@@ -188,7 +193,7 @@ bool TMainState::RefreshProgress() {
   } catch (const Exception&) {
     return false;  // no download manager installed
   }
-  ShowStartPage();
+  ShowStartUrl();
   return true;
 }
 
@@ -203,7 +208,7 @@ int TMainState::RetrySelected() {
     const auto busy = FView.Busy();
     count = FCrawl.RetryFailed(*FSelected);
   }
-  ShowStartPage();
+  ShowStartUrl();
   return count;
 }
 
@@ -239,6 +244,12 @@ void TMainState::DeleteSelected() {
     const auto busy = FView.Busy();
     FCrawl.DeleteProject(*entry);
   }
+  // Nothing of the project stays in view: the panes show no project until
+  // another entry is selected (removing this one may select the next).
+  FSelected = nullptr;
+  MakeIndex("");
+  ShowIndex(FIndexFile);
+  ShowStartUrl();
   RemoveProject(*entry);
 }
 

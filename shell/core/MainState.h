@@ -29,7 +29,7 @@ inline constexpr int DefaultThumbSize = 64;
 inline constexpr int IndexPaneMargin = 28;
 inline constexpr int IndexPaneWidthMax = 16777215;
 
-class TMainState {
+class TMainState : private TProjectListObserver {
  public:
   // programDir: the program folder (no trailing separator); exeName: the
   // executable's file name, whose ".ini" and ".htm" siblings are the settings
@@ -155,12 +155,19 @@ class TMainState {
 
  private:
   int MakeIndex(const std::string& folder);
-  // Status panel 1 for the selected entry: its start URL, and why its start
-  // page failed when it did.
-  void ShowStartPage();
+  // Status panel 1: the start page of the selected entry while it is active,
+  // and why it failed when it did.
+  void ShowStartUrl();
   std::string StartPageText(const TProj& proj);
   // The index of the picture path among the index page's pictures.
   std::optional<std::size_t> IndexOfPicture(const std::string& path) const;
+
+  // The list's changes reach the view; a change of the selected entry (Disable)
+  // shows in status panel 1 too.
+  void EntriesCleared() override { FView.EntriesCleared(); }
+  void EntryAdded(int index) override { FView.EntryAdded(index); }
+  void EntryRemoved(int index) override { FView.EntryRemoved(index); }
+  void EntryChanged(int index) override;
 
   TMainView& FView;
   const std::string FProgramDir;

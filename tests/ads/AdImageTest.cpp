@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ads/AdImage.h"
+#include "platform/gui/Application.h"
 #include "tests/GuiAnswers.h"
 #include "tests/QtApp.h"
 #include "tests/TempDir.h"
@@ -409,7 +410,7 @@ TEST_F(AdImageTest, WithoutTheLibraryTheUserIsToldAndTheProgramEnds) {
     fallback.setSingleShot(true);
     QObject::connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(1); });
     fallback.start(10s);
-    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(gui::RunMessageLoop(), 0);
     Destroy();
     // Not a single call reached the incomplete library, and it is gone.
     EXPECT_EQ(Recorder().TakeCalls(), folder == IncompleteFolder ? Calls{"unload"} : (Calls{}));

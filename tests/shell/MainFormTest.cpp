@@ -26,6 +26,7 @@
 #include "platform/Files.h"
 #include "platform/Registry.h"
 #include "platform/WindowClass.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/WebBrowser.h"
 #include "projects/Proj.h"
 #include "shell/Main.h"
@@ -336,6 +337,51 @@ TEST_F(MainForm, NoToDisableOrDeleteChangesNothing) {
   EXPECT_FALSE(platform::FileExists(Program("Projects/Cats/Project.dat")));
 }
 
+TEST_F(MainForm, DisableClearsTheStartPageFromTheStatusBar) {
+  MakeProject("Cats", "http://host/cats/");
+  auto form = Start();
+  Select(*form, "Cats");
+  EXPECT_EQ(form->StatusText(1), "http://host/cats/");
+  FAnswers.Yes = {true};
+  form->Disableproject1Click();
+  EXPECT_EQ(form->StatusText(1), "");
+}
+
+TEST_F(MainForm, AfterADeleteThePanesShowTheNextSelectionOrNothing) {
+  setenv("XDG_DATA_HOME", (FConfig / "share").c_str(), 1);
+  MakeProject("Cats", "http://host/cats/");
+  MakeProject("Dogs", "http://host/dogs/");
+  WriteBytes(Program("Projects/Cats/cat.jpg"), "picture");
+  auto form = Start();
+  const auto indexLists = [&](const std::string& name) {
+    return ReadBytes(Program("PicIdx.htm")).find(name) != std::string::npos;
+  };
+  Select(*form, "Cats");
+  ASSERT_TRUE(indexLists("cat.jpg"));
+  FAnswers.Yes = {true, true};
+  form->Deleteproject1Click();
+  EXPECT_FALSE(indexLists("cat.jpg"));
+  EXPECT_EQ(form->IndexBrowser()->LocationUrl(), Program("PicIdx.htm"));
+  EXPECT_EQ(form->PictureBrowser()->LocationUrl(), "about:blank");
+  // Whatever the list selects now is what the panes show.
+  const auto selected = form->ListView1->selectedItems();
+  if (selected.isEmpty()) {
+    EXPECT_EQ(form->State().CurrProject(), "");
+    EXPECT_EQ(form->StatusText(0), "0 picture(s) of 0");
+    EXPECT_EQ(form->StatusText(1), "");
+  } else {
+    EXPECT_EQ(form->State().CurrProject(), "Dogs");
+    EXPECT_EQ(form->StatusText(1), "http://host/dogs/");
+  }
+  // The last one: nothing is left to show.
+  Select(*form, "Dogs");
+  form->Deleteproject1Click();
+  EXPECT_EQ(form->ListView1->count(), 0);
+  EXPECT_EQ(form->State().CurrProject(), "");
+  EXPECT_EQ(form->StatusText(0), "0 picture(s) of 0");
+  EXPECT_EQ(form->StatusText(1), "");
+}
+
 TEST_F(MainForm, TheDeleteKeyOnTheListDeletesTheSelectedProject) {
   MakeProject("Cats");
   const std::string trash = FConfig / "share";
@@ -415,6 +461,77 @@ TEST_F(MainForm, HelpWebSiteFeedbackAndSupportOpenWithTheUsersPrograms) {
       (std::multiset<std::string>{
           Program("pictaro.htm"), "http://site.example", "http://site.example/Pictaro/guestbk.html",
           std::string("mailto:") + SupportEmail + "?subject=Pictaro 1.12 support request"}));
+}
+
+TEST_F(MainForm, WhatCannotBeOpenedIsReportedByName) {
+  const std::string path = std::getenv("PATH");
+  auto form = Start();
+  form->SetWebSite("http://site.example");
+  const std::vector<std::pair<const char*, std::string>> commands = {
+      {"Contents1", Program("pictaro.htm")},
+      {"Website1", "http://site.example"},
+      {"Feedback1", "http://site.example/Pictaro/guestbk.html"},
+      {"Emailsupportcenter1",
+       std::string("mailto:") + SupportEmail + "?subject=Pictaro 1.12 support request"}};
+  // No opener at all: said at once.
+  TempDir empty;
+  setenv("PATH", empty.Path().c_str(), 1);
+  for (const auto& [command, target] : commands) {
+    SCOPED_TRACE(command);
+    std::string error = "no error";
+    try {
+      ActionNamed(*form, command)->trigger();
+    } catch (const Exception& e) {
+      error = e.Message();  // reaches the error box through the application
+    }
+    EXPECT_EQ(error.rfind("Cannot open " + target + ": ", 0), 0u) << error;
+  }
+  // An opener that fails: said once it has ended.
+  TempDir failing;
+  WriteBytes(failing / "xdg-open", "#!/bin/sh\nexit 3\n");
+  chmod((failing / "xdg-open").c_str(), 0755);
+  setenv("PATH", (failing.Path() + ":" + path).c_str(), 1);
+  for (const auto& [command, target] : commands) {
+    SCOPED_TRACE(command);
+    FAnswers.Errors.clear();
+    ActionNamed(*form, command)->trigger();
+    EXPECT_TRUE(test::ProcessUntil([&] { return !FAnswers.Errors.empty(); }));
+    ASSERT_EQ(FAnswers.Errors.size(), 1u);
+    EXPECT_EQ(FAnswers.Errors[0].rfind("Cannot open " + target + ": ", 0), 0u)
+        << FAnswers.Errors[0];
+  }
+  setenv("PATH", path.c_str(), 1);
+}
+
+TEST_F(MainForm, WithoutADownloadManagerTheMessageLoopEndsOnceTheBoxesAreAnswered) {
+  FRunning.reset();
+  platform::RegWriteString(platform::Hive::LocalMachine, AppPathsKey, "", "");
+  // Each box runs its own loop while it waits for its answer, as a real one does.
+  FAnswers.OnBox = [] { test::ProcessEvents(std::chrono::milliseconds(100)); };
+  // The real end, not the tests' recorder.
+  const auto recorder = gui::SetTerminateHandler(nullptr);
+  Start();
+  ASSERT_EQ(FAnswers.Errors.size(), 1u);
+  EXPECT_EQ(FAnswers.Asked, std::vector<std::string>{"Net Morvane is not running. Start it now?"});
+  // A loop that would run on for ever is ended by this guard with another code.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  guard.start(std::chrono::seconds(20));
+  EXPECT_EQ(gui::RunMessageLoop(), 0);
+
+  // Asked to end while the loop runs and a box is open: the box still gets its
+  // answer, then the loop ends.
+  bool boxWaitedItsTime = false;
+  FAnswers.OnBox = [&] {
+    gui::Terminate();
+    QTimer::singleShot(150, [&] { boxWaitedItsTime = true; });
+    test::ProcessEvents(std::chrono::milliseconds(300));
+  };
+  QTimer::singleShot(0, [] { gui::ShowErrorBox("Failed to load ADVERT.DLL."); });
+  EXPECT_EQ(gui::RunMessageLoop(), 0);
+  EXPECT_TRUE(boxWaitedItsTime);
+  gui::SetTerminateHandler(recorder);
 }
 
 TEST_F(MainForm, AHelpRequestFromAnyWindowOpensTheHelpPage) {
