@@ -76,6 +76,23 @@ QString PicturePage(const QUrl& picture) {
       .arg(QString::fromLatin1(picture.toEncoded()).toHtmlEscaped());
 }
 
+QString ViewerPage(const QUrl& picture, QSize box) {
+  return QStringLiteral(
+             "<html><body><p align=\"center\" style=\"margin:0\">"
+             "<img src=\"%1\" width=\"%2\" height=\"%3\"></p></body></html>")
+      .arg(QString::fromLatin1(picture.toEncoded()).toHtmlEscaped())
+      .arg(box.width())
+      .arg(box.height());
+}
+
+QSize ViewerBox(QSize own, QSize room, bool fit) {
+  if (own.isEmpty()) own = BrokenPictureSize;
+  QSize box = own;
+  if (fit && !room.isEmpty() && (own.width() > room.width() || own.height() > room.height()))
+    box = own.scaled(room, Qt::KeepAspectRatio);
+  return box.expandedTo({1, 1}).boundedTo({MaxBoxSide, MaxBoxSide});
+}
+
 std::vector<TPictureSlot> PreparePictures(QTextDocument& doc, const QUrl& base) {
   // The runs are collected first: changing a format changes the fragments.
   std::vector<TPictureRun> runs;

@@ -167,6 +167,20 @@ void TPictureLoader::Flush() {
   if (!ready.empty() && OnPicturesReady) OnPicturesReady(ready);
 }
 
+QString TPictureLoader::SlotPath(int slot) const {
+  if (slot < 0 || slot >= static_cast<int>(FSlots.size())) return {};
+  return FSlots[static_cast<std::size_t>(slot)].Path;
+}
+
+QPixmap TPictureLoader::PictureOfFile(const QString& path) const {
+  for (const TPictureSlot& slot : FSlots) {
+    if (slot.Path != path) continue;
+    const auto decoded = FDecoded.find(Key(slot));
+    if (decoded != FDecoded.end()) return decoded->second.Picture;
+  }
+  return {};
+}
+
 QPixmap TPictureLoader::Unreachable() {
   return Broken({QString(), QSize(20, 20), TImageSpacing{}});
 }

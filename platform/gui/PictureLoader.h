@@ -51,6 +51,11 @@ class TPictureLoader : public QObject {
   QPixmap Picture(int slot);
   // What a picture that is not a local file shows: it is never fetched.
   QPixmap Unreachable();
+  // The local file of a slot; empty for no such slot.
+  QString SlotPath(int slot) const;
+  // The picture decoded for a file, at whatever size a slot shows it; none
+  // while there is none.
+  QPixmap PictureOfFile(const QString& path) const;
 
   // Runs on the main thread with slots whose picture changed.
   std::function<void(const TReady&)> OnPicturesReady;

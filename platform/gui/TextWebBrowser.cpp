@@ -1,6 +1,8 @@
 #include "platform/gui/TextWebBrowser.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -8,11 +10,13 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextFrame>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "platform/gui/PageBuilder.h"
+#include "platform/gui/PictureDecode.h"
 
 namespace pictaro::gui {
 
@@ -135,6 +139,55 @@ void TPageView::dropEvent(QDropEvent* event) {
   if (OnDrop) OnDrop(event->mimeData()->urls().constFirst());
 }
 
+void TPageView::SetViewerLook(bool viewer, bool fit) {
+  QPalette palette;
+  if (viewer) palette.setColor(QPalette::Base, Qt::black);
+  setPalette(palette);
+  const auto policy = viewer && fit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+  setHorizontalScrollBarPolicy(policy);
+  setVerticalScrollBarPolicy(policy);
+}
+
+QString TPageView::PictureFileAt(const QPoint& pos) {
+  const QPointF point =
+      QPointF(pos) + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+  const auto slot = SlotOfUrl(QUrl(document()->documentLayout()->imageAt(point)));
+  return slot ? FLoader.SlotPath(*slot) : QString();
+}
+
+std::unique_ptr<QMimeData> TPageView::PictureDragData(const QPoint& pos) {
+  const QString path = PictureFileAt(pos);
+  if (path.isEmpty()) return nullptr;
+  auto data = std::make_unique<QMimeData>();
+  data->setUrls({QUrl::fromLocalFile(path)});
+  return data;
+}
+
+void TPageView::mousePressEvent(QMouseEvent* event) {
+  FPressedAt = event->position().toPoint();
+  FPressedPicture = event->button() == Qt::LeftButton ? PictureFileAt(FPressedAt) : QString();
+  QTextBrowser::mousePressEvent(event);
+}
+
+void TPageView::mouseMoveEvent(QMouseEvent* event) {
+  const bool dragging = !FPressedPicture.isEmpty() && (event->buttons() & Qt::LeftButton) &&
+                        (event->position().toPoint() - FPressedAt).manhattanLength() >=
+                            QApplication::startDragDistance();
+  if (!dragging) {
+    QTextBrowser::mouseMoveEvent(event);
+    return;
+  }
+  // The press belongs to the drag now: no click, no selection.
+  auto data = PictureDragData(FPressedAt);
+  FPressedPicture.clear();
+  if (!data) return;
+  auto* drag = new QDrag(this);
+  const QPixmap shown = FLoader.PictureOfFile(QUrl(data->urls().constFirst()).toLocalFile());
+  if (!shown.isNull()) drag->setPixmap(shown.scaled(96, 96, Qt::KeepAspectRatio));
+  drag->setMimeData(data.release());
+  drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
+}
+
 TTextWebBrowser::TTextWebBrowser(QWidget* parent)
     : TWebBrowser(parent), FView(new TPageView(this)) {
   auto* layout = new QVBoxLayout(this);
@@ -154,6 +207,33 @@ void TTextWebBrowser::Refresh() { Load(FLocation, true); }
 std::string TTextWebBrowser::LocationUrl() const { return ReportOf(FLocation); }
 
 void TTextWebBrowser::DropTargetChanged() { FView->SetDropNavigates(RegisterAsDropTarget()); }
+
+void TTextWebBrowser::PictureLayoutChanged() {
+  FView->SetViewerLook(PictureViewer(), FitPictures());
+  if (ShowsPicture()) Load(FLocation, true);
+}
+
+// The viewer's picture is sized for the control: a new size lays it out anew.
+void TTextWebBrowser::resizeEvent(QResizeEvent* event) {
+  TWebBrowser::resizeEvent(event);
+  if (PictureViewer() && ShowsPicture()) Load(FLocation, true);
+}
+
+bool TTextWebBrowser::ShowsPicture() const {
+  return FLocation.isLocalFile() && !IsPageFile(FLocation.toLocalFile()) &&
+         QFileInfo(FLocation.toLocalFile()).isFile();
+}
+
+void TTextWebBrowser::BuildViewerPage(QTextDocument& doc, const QUrl& picture) {
+  const QSize room = FView->maximumViewportSize();
+  const QSize box = ViewerBox(PictureSize(picture.toLocalFile()), room, FitPictures());
+  doc.setHtml(ViewerPage(picture, box));
+  doc.setDocumentMargin(0);
+  // Centred from top to bottom as well, when there is room.
+  QTextFrameFormat frame = doc.rootFrame()->frameFormat();
+  frame.setTopMargin(std::max(0, (room.height() - box.height()) / 2));
+  doc.rootFrame()->setFrameFormat(frame);
+}
 
 void TTextWebBrowser::Go(const QUrl& url) {
   if (!BeforeNavigate(ReportOf(url))) return;
@@ -180,7 +260,9 @@ void TTextWebBrowser::Load(const QUrl& url, bool samePage) {
   if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile()) {
     const QString path = url.toLocalFile();
     doc->setBaseUrl(url);
-    if (!IsPageFile(path))
+    if (!IsPageFile(path) && PictureViewer())
+      BuildViewerPage(*doc, url);
+    else if (!IsPageFile(path))
       doc->setHtml(PicturePage(url));
     else if (const auto page = ReadPageFile(path))
       doc->setHtml(*page);

@@ -47,6 +47,16 @@ class TWebBrowser : public QWidget {
   bool RegisterAsDropTarget() const { return FRegisterAsDropTarget; }
   void SetRegisterAsDropTarget(bool value);
 
+  // How a picture file (not a page) is shown. Off, as the panes have it: at
+  // its own size from the top left. On, as the full-screen viewer has it:
+  // centred on black and, while FitPictures is on, a picture larger than the
+  // control scaled down to fit (at its own size otherwise, with scroll bars
+  // when larger).
+  bool PictureViewer() const { return FPictureViewer; }
+  void SetPictureViewer(bool value);
+  bool FitPictures() const { return FFitPictures; }
+  void SetFitPictures(bool value);
+
  protected:
   // Made inside parent and kept filling it.
   explicit TWebBrowser(QWidget* parent);
@@ -55,6 +65,8 @@ class TWebBrowser : public QWidget {
   bool BeforeNavigate(const std::string& url);
   // The engine's part of RegisterAsDropTarget.
   virtual void DropTargetChanged() = 0;
+  // The engine's part of PictureViewer and FitPictures.
+  virtual void PictureLayoutChanged() = 0;
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -64,6 +76,8 @@ class TWebBrowser : public QWidget {
   bool FStatusBar = true;
   bool FSilent = false;
   bool FRegisterAsDropTarget = true;
+  bool FPictureViewer = false;
+  bool FFitPictures = true;
 };
 
 // The engines the control can be built on.
