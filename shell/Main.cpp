@@ -273,8 +273,11 @@ void TMainForm::ProjectlistMNUClick() {
 }
 
 void TMainForm::Viewfullscreen1Click() {
-  FState.ShowFile(FState.PictureFile(), TPane::FullScreen);
+  const std::string shown = FState.PictureFile();
+  FState.ShowFile(shown, TPane::FullScreen);
   if (FForms.ZoomForm) FForms.ZoomForm->ShowModal();
+  // Stepped on full screen: the picture pane shows where the steps ended.
+  if (FState.PictureFile() != shown) FState.ShowPicture(FState.PictureFile());
 }
 
 void TMainForm::Disableproject1Click() {
@@ -367,6 +370,14 @@ void TMainForm::Navigate(TPane pane, const std::string& target) {
     browser->Navigate(target);
   } catch (...) {
   }
+}
+
+void TMainForm::Prefetch(TPane pane, const std::vector<std::string>& pictures) {
+  gui::TWebBrowser* browser = pane == TPane::Picture ? FPictureBrowser
+                              : pane == TPane::FullScreen && FForms.ZoomForm
+                                  ? FForms.ZoomForm->Browser()
+                                  : nullptr;
+  if (browser) browser->Prefetch(pictures);
 }
 
 void TMainForm::RefreshIndex() {

@@ -119,6 +119,7 @@ class TMainForm : public QMainWindow, public TMainView {
   // TMainView.
   void SetIndexPaneWidth(int width) override;
   void Navigate(TPane pane, const std::string& target) override;
+  void Prefetch(TPane pane, const std::vector<std::string>& pictures) override;
   void RefreshIndex() override;
   void SetStatusText(int panel, const std::string& text) override;
   TPictureSize PictureSize(const std::string& path) override;

@@ -33,7 +33,7 @@ QSize BoxSize(const QTextImageFormat& image, const QString& path) {
     return {BoxSide(image.width()), BoxSide(image.width() * own.height() / own.width())};
   if (hasHeight)
     return {BoxSide(image.height() * own.width() / own.height()), BoxSide(image.height())};
-  return {BoxSide(own.width()), BoxSide(own.height())};
+  return PictureBox(own);
 }
 
 struct TPictureRun {
@@ -83,6 +83,11 @@ QString ViewerPage(const QUrl& picture, QSize box) {
       .arg(QString::fromLatin1(picture.toEncoded()).toHtmlEscaped())
       .arg(box.width())
       .arg(box.height());
+}
+
+QSize PictureBox(QSize own) {
+  if (own.isEmpty()) own = BrokenPictureSize;
+  return {BoxSide(own.width()), BoxSide(own.height())};
 }
 
 QSize ViewerBox(QSize own, QSize room, bool fit) {

@@ -23,6 +23,7 @@
 
 #include "platform/gui/ImageSpacing.h"
 #include "platform/gui/PictureDecode.h"
+#include "platform/gui/PicturePrefetch.h"
 
 namespace pictaro::gui {
 
@@ -49,6 +50,13 @@ class TPictureLoader : public QObject {
 
   // What slot shows now; starts its decode when it has none yet.
   QPixmap Picture(int slot);
+  // Decodes the pictures of slots a later page is likely to show ahead, in
+  // the background (see TPicturePrefetch); a page that shows one at the same
+  // size has it at once.
+  void Prefetch(const std::vector<TPictureSlot>& pictureSlots);
+  // Decodes done ahead since the loader was made, and whether none is left.
+  int PrefetchDecodes() const { return FAhead.Decodes(); }
+  bool PrefetchIdle() const { return FAhead.Idle(); }
   // What a picture that is not a local file shows: it is never fetched.
   QPixmap Unreachable();
   // The local file of a slot; empty for no such slot.
@@ -65,7 +73,8 @@ class TPictureLoader : public QObject {
   // Decodes asked for whose picture has not arrived.
   int Pending() const { return static_cast<int>(FPending.size()); }
   // True when no decode is outstanding and every result has been handed on.
-  bool Settled() const { return FPending.empty() && !FBatch.isActive(); }
+  // (A picture of the page being decoded ahead counts as outstanding.)
+  bool Settled() const;
 
  private:
   struct TDecoded {
@@ -86,6 +95,8 @@ class TPictureLoader : public QObject {
   void StartMovie(const QString& key, const TPictureSlot& slot);
   void MovieFrame(const QString& key);
   void Announce(const QString& key, const QPixmap& picture);
+  // A picture decoded ahead arrived; shown when this page waits for it.
+  void ArrivedAhead(const QString& key, const QPixmap& picture, const TDecodedPicture& decoded);
   void Flush();
   QPixmap Placeholder(const TPictureSlot& slot);
   QPixmap Broken(const TPictureSlot& slot);
@@ -101,6 +112,7 @@ class TPictureLoader : public QObject {
   TReady FReady;
   QTimer FBatch;
   QThreadPool FPool;
+  TPicturePrefetch FAhead;
   int FGeneration = 0;
   int FPriority = 0;
   int FDecodeRequests = 0;

@@ -158,9 +158,9 @@ QString TPageView::PictureFileAt(const QPoint& pos) {
 std::unique_ptr<QMimeData> TPageView::PictureDragData(const QPoint& pos) {
   const QString path = PictureFileAt(pos);
   if (path.isEmpty()) return nullptr;
-  auto data = std::make_unique<QMimeData>();
-  data->setUrls({QUrl::fromLocalFile(path)});
-  return data;
+  auto dragData = std::make_unique<QMimeData>();
+  dragData->setUrls({QUrl::fromLocalFile(path)});
+  return dragData;
 }
 
 void TPageView::mousePressEvent(QMouseEvent* event) {
@@ -178,13 +178,13 @@ void TPageView::mouseMoveEvent(QMouseEvent* event) {
     return;
   }
   // The press belongs to the drag now: no click, no selection.
-  auto data = PictureDragData(FPressedAt);
+  auto dragData = PictureDragData(FPressedAt);
   FPressedPicture.clear();
-  if (!data) return;
+  if (!dragData) return;
   auto* drag = new QDrag(this);
-  const QPixmap shown = FLoader.PictureOfFile(QUrl(data->urls().constFirst()).toLocalFile());
+  const QPixmap shown = FLoader.PictureOfFile(dragData->urls().constFirst().toLocalFile());
   if (!shown.isNull()) drag->setPixmap(shown.scaled(96, 96, Qt::KeepAspectRatio));
-  drag->setMimeData(data.release());
+  drag->setMimeData(dragData.release());
   drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
 }
 
@@ -216,7 +216,9 @@ void TTextWebBrowser::PictureLayoutChanged() {
 // The viewer's picture is sized for the control: a new size lays it out anew.
 void TTextWebBrowser::resizeEvent(QResizeEvent* event) {
   TWebBrowser::resizeEvent(event);
-  if (PictureViewer() && ShowsPicture()) Load(FLocation, true);
+  if (!PictureViewer()) return;
+  if (ShowsPicture()) Load(FLocation, true);
+  if (!FWished.empty()) Prefetch(FWished);
 }
 
 bool TTextWebBrowser::ShowsPicture() const {
@@ -224,9 +226,30 @@ bool TTextWebBrowser::ShowsPicture() const {
          QFileInfo(FLocation.toLocalFile()).isFile();
 }
 
+void TTextWebBrowser::Prefetch(const std::vector<std::string>& pictures) {
+  FWished = pictures;
+  // The viewer's boxes follow its size, known once it is shown.
+  if (PictureViewer() && !isVisible()) return;
+  std::vector<TPictureSlot> pictureSlots;
+  for (const std::string& text : pictures) {
+    const QUrl url = TargetOf(text);
+    if (!url.isLocalFile()) continue;
+    const QString path = url.toLocalFile();
+    if (IsPageFile(path) || !QFileInfo(path).isFile()) continue;
+    pictureSlots.push_back({path, PictureBoxOf(path), TImageSpacing{}});
+  }
+  FView->Loader().Prefetch(pictureSlots);
+}
+
+QSize TTextWebBrowser::PictureBoxOf(const QString& path) const {
+  const QSize own = PictureSize(path);
+  if (PictureViewer()) return ViewerBox(own, FView->maximumViewportSize(), FitPictures());
+  return PictureBox(own);
+}
+
 void TTextWebBrowser::BuildViewerPage(QTextDocument& doc, const QUrl& picture) {
   const QSize room = FView->maximumViewportSize();
-  const QSize box = ViewerBox(PictureSize(picture.toLocalFile()), room, FitPictures());
+  const QSize box = PictureBoxOf(picture.toLocalFile());
   doc.setHtml(ViewerPage(picture, box));
   doc.setDocumentMargin(0);
   // Centred from top to bottom as well, when there is room.

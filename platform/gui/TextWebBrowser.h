@@ -68,6 +68,7 @@ class TTextWebBrowser : public TWebBrowser {
   void Navigate(const std::string& text) override;
   void Refresh() override;
   std::string LocationUrl() const override;
+  void Prefetch(const std::vector<std::string>& pictures) override;
 
   TPageView* View() { return FView; }
 
@@ -85,9 +86,14 @@ class TTextWebBrowser : public TWebBrowser {
   bool ShowsPicture() const;
   // Fills doc with the viewer's page of a picture, sized for the control.
   void BuildViewerPage(QTextDocument& doc, const QUrl& picture);
+  // The box a picture file gets on the page of our own that shows it.
+  QSize PictureBoxOf(const QString& path) const;
 
   TPageView* FView;
   QUrl FLocation = QUrl(QStringLiteral("about:blank"));
+  // The pictures last wished for ahead: wished again when the viewer's size,
+  // and with it their boxes, changes.
+  std::vector<std::string> FWished;
 };
 
 }  // namespace pictaro::gui

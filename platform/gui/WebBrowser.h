@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace pictaro::gui {
 
@@ -25,6 +26,10 @@ class TWebBrowser : public QWidget {
   // The page shown, as the before-navigate event reported it: a plain path
   // for a local file, "about:blank", or the address.
   virtual std::string LocationUrl() const = 0;
+  // Picture files (plain paths) the control is likely to be asked to show
+  // next, most likely first: decoded ahead in the background at the size they
+  // would have, so that showing one is immediate. Replaces the earlier wish.
+  virtual void Prefetch(const std::vector<std::string>& pictures) = 0;
 
   // Raised before every navigation, the ones Navigate asks for and link
   // clicks alike, with the target as above; setting cancel to true keeps the

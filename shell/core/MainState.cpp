@@ -281,6 +281,7 @@ void TMainState::ShowFile(const std::string& path, TPane pane) {
   const std::string target = platform::FileExists(path) ? path : "about:blank";
   FView.Navigate(pane, target);
   if (pane == TPane::Picture) FView.SetStatusText(2, PictureStatus(target));
+  if (pane != TPane::Index) PrefetchNeighbours(target, pane);
 }
 
 void TMainState::ShowPicture(const std::string& path) {
@@ -309,9 +310,26 @@ bool TMainState::StepPicture(TPictureStep step, bool fullScreen) {
   if (!next) return false;
   const std::string path = CurrFolder() + FIndexPictures[*next];
   if (path == FPictureFile) return true;  // at the end already
-  ShowPicture(path);
-  if (fullScreen) ShowFile(path, TPane::FullScreen);
+  if (!fullScreen) {
+    ShowPicture(path);
+    return true;
+  }
+  FPictureFile = path;
+  ShowFile(path, TPane::FullScreen);
   return true;
+}
+
+void TMainState::PrefetchNeighbours(const std::string& shown, TPane pane) {
+  // Something else shown: nothing is wished for ahead any more.
+  std::vector<std::string> neighbours;
+  if (const auto index = IndexOfPicture(shown)) {
+    for (const TPictureStep step : {TPictureStep::psNext, TPictureStep::psPrevious}) {
+      const auto neighbour = PictureAfterStep(FIndexPictures.size(), index, step);
+      if (neighbour && *neighbour != *index)
+        neighbours.push_back(CurrFolder() + FIndexPictures[*neighbour]);
+    }
+  }
+  FView.Prefetch(pane, neighbours);
 }
 
 std::string TMainState::PictureStatus(const std::string& shown) const {

@@ -122,8 +122,9 @@ class TMainState : private TProjectListObserver {
   // the index page itself, which goes to the picture pane instead.
   bool BeforeIndexNavigate(const std::string& url);
   // Shows the picture a step leads to among the shown project's pictures, in
-  // the index page's order, in the picture pane and, when asked, full screen
-  // too. False when the project shows no pictures.
+  // the index page's order, in the picture pane, or full screen (the picture
+  // pane then catches up when the viewer closes: see ShowPicture). False when
+  // the project shows no pictures.
   bool StepPicture(TPictureStep step, bool fullScreen = false);
   // Status panel 2: what the picture pane shows, when it is one of the index
   // page's pictures ("12 of 48 — name.jpg, 1920 x 1080, 412 KB"); else empty.
@@ -161,6 +162,8 @@ class TMainState : private TProjectListObserver {
   std::string StartPageText(const TProj& proj);
   // The index of the picture path among the index page's pictures.
   std::optional<std::size_t> IndexOfPicture(const std::string& path) const;
+  // The pictures after and before the one a pane shows, decoded ahead.
+  void PrefetchNeighbours(const std::string& shown, TPane pane);
 
   // The list's changes reach the view; a change of the selected entry (Disable)
   // shows in status panel 1 too.

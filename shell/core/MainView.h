@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "projects/ProjectList.h"
 
@@ -25,6 +26,9 @@ class TMainView : public TProjectListObserver {
   // Navigates a pane to a local file's path or to "about:blank"; a failing
   // navigation is the view's to swallow.
   virtual void Navigate(TPane pane, const std::string& target) = 0;
+  // Pictures (local paths) a pane is likely to show next, most likely first:
+  // decoded ahead, so that a step shows one at once.
+  virtual void Prefetch(TPane pane, const std::vector<std::string>& pictures) = 0;
   // Reloads the index pane's page; may throw.
   virtual void RefreshIndex() = 0;
   // Status bar panel 0 (picture count), 1 (start URL, and why the start page

@@ -445,6 +445,52 @@ TEST_F(WebBrowserTest, APaneShowsAPictureAsBeforeOnWhite) {
   EXPECT_EQ(shown.pixelColor(200, 150), QColor(Qt::white));
 }
 
+TEST_F(WebBrowserTest, APictureDecodedAheadIsShownWithoutADecodeOfItsOwnAndKeptForAStepBack) {
+  const std::string red = FPictures + "/red.png", blue = FPictures + "/blue.png";
+  WritePicture(red, 300, 200, Qt::red);
+  WritePicture(blue, 300, 200, Qt::blue);
+  FBrowser->Navigate(red);
+  ShowAll();
+  FBrowser->Prefetch({blue, FPictures + "/missing.png", FIndexFile});
+  ASSERT_TRUE(WaitUntil([this] { return Loader().PrefetchIdle(); }));
+  EXPECT_EQ(Loader().PrefetchDecodes(), 1);  // what is no picture file is not wished for
+  const int decodes = Loader().DecodeRequests();
+
+  FBrowser->Navigate(blue);
+  ShowAll();
+  EXPECT_EQ(Shown(Pictures().at(0)).toImage().pixelColor(150, 100), QColor(Qt::blue));
+  // And back: the picture shown before was kept.
+  FBrowser->Navigate(red);
+  ShowAll();
+  EXPECT_EQ(Shown(Pictures().at(0)).toImage().pixelColor(150, 100), QColor(Qt::red));
+  EXPECT_EQ(Loader().DecodeRequests(), decodes);
+
+  // A file changed since it was decoded ahead is decoded anew.
+  FBrowser->Prefetch({blue});
+  ASSERT_TRUE(WaitUntil([this] { return Loader().PrefetchIdle(); }));
+  QThread::msleep(10);
+  WritePicture(blue, 300, 200, Qt::green);
+  FBrowser->Navigate(blue);
+  ShowAll();
+  EXPECT_EQ(Shown(Pictures().at(0)).toImage().pixelColor(150, 100), QColor(Qt::green));
+  EXPECT_EQ(Loader().DecodeRequests(), decodes + 1);
+}
+
+TEST_F(WebBrowserTest, ThePageWaitsForAPictureBeingDecodedAheadInsteadOfDecodingItAgain) {
+  const std::string red = FPictures + "/red.png", blue = FPictures + "/blue.png";
+  WritePicture(red, 300, 200, Qt::red);
+  WritePicture(blue, 2000, 1500, Qt::blue);
+  FBrowser->Navigate(red);
+  ShowAll();
+  const int decodes = Loader().DecodeRequests();
+  FBrowser->Prefetch({blue});
+  FBrowser->Navigate(blue);  // at once, while it is being decoded ahead
+  ShowAll();
+  EXPECT_TRUE(Loader().PrefetchIdle());
+  EXPECT_EQ(Shown(Pictures().at(0)).toImage().pixelColor(1000, 700), QColor(Qt::blue));
+  EXPECT_EQ(Loader().DecodeRequests(), decodes);
+}
+
 TEST_F(WebBrowserTest, ALocalPictureIsDraggedOutAsItsFileAddress) {
   WritePicture(FPictures + "/cat.png", 40, 40, Qt::red);
   FBrowser->Navigate(WriteIndex());

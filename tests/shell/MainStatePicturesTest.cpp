@@ -68,17 +68,40 @@ TEST_F(MainStatePictures, StepsFollowTheIndexPagesOrderAndStopAtTheEnds) {
   EXPECT_EQ(FView.Shown(TPane::FullScreen), "");  // the picture pane only
 }
 
-TEST_F(MainStatePictures, AClickedThumbnailIsWhereStepsStartAndFullScreenFollows) {
+TEST_F(MainStatePictures, AClickedThumbnailIsWhereStepsStartAndFullScreenStepsOnItsOwn) {
   Select("Cats");
   const std::vector<std::string> order = IndexOrder();
   EXPECT_TRUE(FState.BeforeIndexNavigate(Folder() + order[1]));
   EXPECT_EQ(FView.Status[2], "2 of 4 \u2014 " + order[1] + ", 640 x 480, 2 KB");
+  // Full screen steps there alone; the picture pane catches up when it closes.
   EXPECT_TRUE(FState.StepPicture(psNext, true));
   EXPECT_EQ(FView.Shown(TPane::FullScreen), Folder() + order[2]);
-  EXPECT_EQ(FView.Shown(TPane::Picture), Folder() + order[2]);
+  EXPECT_EQ(FState.PictureFile(), Folder() + order[2]);
+  EXPECT_EQ(FView.Shown(TPane::Picture), Folder() + order[1]);
   // A web address shows nothing, and names nothing.
   FState.BeforeIndexNavigate("http://host/elsewhere.html");
   EXPECT_EQ(FView.Status[2], "");
+}
+
+TEST_F(MainStatePictures, TheNeighboursOfThePictureShownAreDecodedAhead) {
+  Select("Cats");
+  const std::vector<std::string> order = IndexOrder();
+  const auto paths = [this](std::initializer_list<std::string> names) {
+    std::vector<std::string> result;
+    for (const std::string& name : names) result.push_back(Folder() + name);
+    return result;
+  };
+  const auto& picture = FView.Prefetched[static_cast<int>(TPane::Picture)];
+  const auto& fullScreen = FView.Prefetched[static_cast<int>(TPane::FullScreen)];
+  FState.BeforeIndexNavigate(Folder() + order[1]);
+  EXPECT_EQ(picture, paths({order[2], order[0]}));  // the next first
+  FState.StepPicture(psLast);
+  EXPECT_EQ(picture, paths({order[2]}));
+  FState.StepPicture(psFirst, true);
+  EXPECT_EQ(fullScreen, paths({order[1]}));
+  // Nothing of the project: nothing ahead.
+  FState.ShowPicture("");
+  EXPECT_TRUE(picture.empty());
 }
 
 TEST_F(MainStatePictures, APictureThatArrivesMovesTheCount) {

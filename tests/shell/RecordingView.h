@@ -21,6 +21,9 @@ class RecordingView : public TMainView {
   void Navigate(TPane pane, const std::string& target) override {
     Navigations.push_back({pane, target});
   }
+  void Prefetch(TPane pane, const std::vector<std::string>& pictures) override {
+    Prefetched[static_cast<int>(pane)] = pictures;
+  }
   void RefreshIndex() override {
     ++Refreshes;
     if (RefreshFails) throw std::runtime_error("refresh failed");
@@ -60,6 +63,7 @@ class RecordingView : public TMainView {
 
   int IndexPaneWidth = -1;
   std::vector<Navigation> Navigations;
+  std::vector<std::string> Prefetched[3];  // the last wish of each pane
   int Refreshes = 0;
   bool RefreshFails = false;
   std::string Status[3];
