@@ -38,6 +38,8 @@ class CountingJobs : public TJobQueue {
   bool IsWritten(const std::string&) override { return true; }
   TJobState State(const std::string&) override { return jsQueued; }
   void Delete(const std::string&) override {}
+  std::optional<TJobTarget> Target(const std::string&) override { return std::nullopt; }
+  std::string FailureReason(const std::string&) override { return {}; }
   long Count = 0;
 };
 

@@ -1,16 +1,20 @@
 // One tick of the main window's page timer with ten active projects of 400
 // links each, every job still running (the progress shown in the list reads job
 // states on each tick), and no page delivered: the main thread's time per tick,
-// against a bare read of the job states the tick reads.
+// against a bare read of the job states the tick reads. Then the same with a
+// quarter of the jobs failed and a project selected whose start page failed
+// (the list counts the failed jobs, status panel 1 gives the reason).
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QListWidget>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "jobs/NMJobs.h"
 #include "platform/Registry.h"
@@ -67,18 +71,35 @@ int main(int argc, char** argv) {
   }
 
   pictaro::gui::TApplication app(argc, argv);
-  pictaro::TMainForm form(pictaro::TProgramPlace{program.Path(), "pictaro"});
-  form.Timer1->stop();
+  // The main thread's time per tick of a window started on the folders as
+  // they are now: least and mean, in microseconds.
+  const auto measure = [&](bool selectFirst) {
+    pictaro::TMainForm form(pictaro::TProgramPlace{program.Path(), "pictaro"});
+    form.Timer1->stop();
+    if (selectFirst) form.ListView1->setCurrentRow(0);
+    constexpr int Ticks = 200;
+    double best = 1e12, total = 0;
+    for (int i = 0; i < Ticks; ++i) {
+      const auto begin = Clock::now();
+      form.Timer1Timer();
+      const double us = Microseconds(Clock::now() - begin);
+      best = std::min(best, us);
+      total += us;
+    }
+    return std::pair{best, total / Ticks};
+  };
+  const auto [best, mean] = measure(false);
 
-  constexpr int Ticks = 200;
-  double best = 1e12, total = 0;
-  for (int i = 0; i < Ticks; ++i) {
-    const auto begin = Clock::now();
-    form.Timer1Timer();
-    const double us = Microseconds(Clock::now() - begin);
-    best = std::min(best, us);
-    total += us;
+  // A quarter of the jobs failed, the first project's start page among them,
+  // with the download manager's log of why.
+  for (std::size_t i = 0; i < jobIds.size(); i += 4) {
+    std::ofstream(nm / ("Data/State/" + jobIds[i] + ".nmc")) << "[STATE]\r\nState=7\r\n";
   }
+  std::ofstream(nm / ("Data/State/" + jobIds[0] + ".nml"))
+      << "2026-12-15 10:00:02 failed http://host/p0.jpg (HTTP 404, 0 bytes, 0.01 s): 404 Not "
+         "Found\n";
+  const auto [failedBest, failedMean] = measure(true);
+
   // The peer: reading 64 state files (what one tick's progress reads) directly.
   double bare = 1e12;
   for (int round = 0; round < 20; ++round) {
@@ -90,10 +111,14 @@ int main(int argc, char** argv) {
     }
     bare = std::min(bare, Microseconds(Clock::now() - begin) + sum * 0.0);
   }
-  std::printf("main window tick, %d active projects of %d links, every job running\n", Projects,
-              LinksPerProject);
-  std::printf("  tick                 %8.0f us least, %8.0f us mean (goal: under 5000 us)\n", best,
-              total / Ticks);
-  std::printf("  bare read of 64 job states %6.0f us   tick/bare %.1fx\n", bare, best / bare);
+  std::printf("main window tick, %d active projects of %d links\n", Projects, LinksPerProject);
+  std::printf(
+      "  every job running             %8.0f us least, %8.0f us mean (goal: under 5000 us)\n", best,
+      mean);
+  std::printf(
+      "  a quarter failed, one selected %7.0f us least, %8.0f us mean (goal: under 5000 us)\n",
+      failedBest, failedMean);
+  std::printf("  bare read of 64 job states %6.0f us   tick/bare %.1fx and %.1fx\n", bare,
+              best / bare, failedBest / bare);
   return 0;
 }

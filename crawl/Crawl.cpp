@@ -275,6 +275,49 @@ void TCrawl::DisableProject(TProjectEntry& entry) {
   FProjects.SetImageIndex(entry, 0);
 }
 
+int TCrawl::RetryFailed(TProjectEntry& entry) {
+  if (!entry.Active() || !entry.Proj) return 0;
+  TProj& proj = *entry.Proj;
+  std::vector<std::string> replaced;  // the failed jobs' identifiers
+  std::exception_ptr failure;
+  for (int i = 0; i < proj.Links.Count() && !failure; ++i) {
+    TLink& link = proj.Links.Items(i);
+    if (link.Done || FJobs.State(link.JobId) != jsFailed) continue;
+    const auto target = FJobs.Target(link.JobId);
+    if (!target) continue;
+    try {
+      const TNMJob job = RetryJob(entry.Caption, link, *target);
+      SubmitNew(job);
+      replaced.push_back(link.JobId);
+      link.JobId = job.JobId;
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  // Project.dat holds the new jobs before the old ones go, so a crash in
+  // between leaves at worst old files behind, never a link without its job.
+  if (!replaced.empty()) {
+    SaveProject(proj, ProjectFile(entry));
+    for (const std::string& jobId : replaced) FJobs.Delete(jobId);
+  }
+  if (failure) std::rethrow_exception(failure);
+  return static_cast<int>(replaced.size());
+}
+
+TNMJob TCrawl::RetryJob(const std::string& projectName, const TLink& link,
+                        const TJobTarget& failed) const {
+  TNMJob job(projectName);
+  job.Url = link.Url;
+  if (failed.LocalFolder == FSettings.TempDir) {
+    job.LocalFolder = FSettings.TempDir;  // a page, delivered as the new JobId.htm
+  } else {
+    // A picture, into the project folder only, whatever the old job file says.
+    job.LocalFolder = FSettings.ProjectFolder(projectName);
+    job.LocalFile = PictureFileName(failed.LocalFile, job.JobId);
+  }
+  return job;
+}
+
 void TCrawl::DeleteProject(TProjectEntry& entry) {
   DisableProject(entry);
   // Only ever a folder right inside the projects directory.

@@ -49,6 +49,17 @@ class TCrawl {
   // The project disabled and its folder moved to the trash. The entry stays
   // in the list for the caller to remove.
   void DeleteProject(TProjectEntry& entry);
+  // Every failed job of an active project handed to the download manager
+  // again, each under a new job identifier, for the same address into the same
+  // place (a page into the Temp folder as the new identifier's page, a picture
+  // into the project folder under its file name). The counters stay as they
+  // are: the links were counted when they were added. Project.dat is saved
+  // with the new identifiers, on disk before the old jobs' files are deleted.
+  // A failed job whose job file is gone cannot be told page or picture and is
+  // left as it is. A submission that fails ends the round there and reaches
+  // the caller; the jobs submitted before it are kept. Returns how many jobs
+  // were submitted again.
+  int RetryFailed(TProjectEntry& entry);
 
   // A page file is any file of the Temp folder named "*.htm" (in any letter
   // case); its name without the extension is the job identifier it was
@@ -69,6 +80,8 @@ class TCrawl {
   void SubmitNew(const TNMJob& job);
   static void AddLink(TProj& proj, const TJournalEntry& added);
   TNMJob RebuildJob(const std::string& projectName, const TJournalEntry& entry) const;
+  TNMJob RetryJob(const std::string& projectName, const TLink& link,
+                  const TJobTarget& failed) const;
   // The job identifiers of the delivered pages.
   std::unordered_set<std::string> PageJobIds() const;
 

@@ -124,31 +124,30 @@ void AppendEntry(std::string& page, const std::string& folder, const DirEntry& e
 
 // Second pass: every remaining file but the project file, in the order the file
 // system gives them.
-int ListPictures(std::string& page, const std::string& folder, int thumbSize,
-                 const std::string& separator) {
+void ListPictures(std::string& page, const std::string& folder, int thumbSize,
+                  const std::string& separator, std::vector<std::string>& listed) {
   const std::string size = std::to_string(thumbSize);
-  int count = 0;
   for (const DirEntry& entry : ListDirectory(folder)) {
     if (entry.IsDir || IsProjectFileName(entry.Name)) continue;
     AppendEntry(page, folder, entry, size, separator);
-    ++count;
+    listed.push_back(entry.Name);
   }
-  return count;
 }
 
 }  // namespace
 
 int MakeIndexPage(const std::string& folder, int thumbSize, const TIndexPageOptions& options) {
   std::string page = Header;
-  int count = 0;
+  std::vector<std::string> listed;
   if (!folder.empty() && folder != "/") {
     const std::string projectFolder = platform::IncludeTrailingDelimiter(folder);
     const std::string separator = options.DecimalSeparator.empty()
                                       ? std::string(std::localeconv()->decimal_point)
                                       : options.DecimalSeparator;
     TidyFolder(projectFolder, options.ImgExt);
-    count = ListPictures(page, projectFolder, thumbSize, separator);
+    ListPictures(page, projectFolder, thumbSize, separator, listed);
   }
+  const int count = static_cast<int>(listed.size());
   page += Footer;
   if (!platform::WriteFileAtomic(options.IndexFile, page))
     throw Exception(
@@ -156,6 +155,7 @@ int MakeIndexPage(const std::string& folder, int thumbSize, const TIndexPageOpti
   if (options.SetStatusText)
     options.SetStatusText(
         Format("%d picture(s) of %d", count, std::max(count, options.CountLimit)));
+  if (options.Listed) *options.Listed = std::move(listed);
   return count;
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace pictaro {
 
@@ -16,6 +17,8 @@ struct TIndexPageOptions {
   int CountLimit = 0;            // CurrImages of the selected project; 0 when none is loaded
   std::string DecimalSeparator;  // of the sizes on the page; empty: the user's locale
   std::function<void(const std::string&)> SetStatusText;  // the picture count panel
+  // Receives the file names the page lists, in its order, once it is written.
+  std::vector<std::string>* Listed = nullptr;
 };
 
 // Rewrites the index file for folder (a project folder ending with '/'; empty or

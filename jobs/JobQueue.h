@@ -3,6 +3,7 @@
 // so that tests can count and fail jobs without a download manager.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "jobs/NMJobs.h"
@@ -24,6 +25,11 @@ class TJobQueue {
   virtual TJobState State(const std::string& jobId) = 0;
   // Deletes the job's files; missing ones are skipped.
   virtual void Delete(const std::string& jobId) = 0;
+  // Where the job delivers its file; none when its job file is gone.
+  virtual std::optional<TJobTarget> Target(const std::string& jobId) = 0;
+  // Why the job failed, in the download manager's words; empty when it says
+  // nothing.
+  virtual std::string FailureReason(const std::string& jobId) = 0;
 };
 
 // The download manager's own folders.
@@ -38,6 +44,12 @@ class TNMJobQueue : public TJobQueue {
   }
   TJobState State(const std::string& jobId) override { return GetJobState(jobId); }
   void Delete(const std::string& jobId) override { DeleteJob(jobId); }
+  std::optional<TJobTarget> Target(const std::string& jobId) override {
+    return GetJobTarget(jobId);
+  }
+  std::string FailureReason(const std::string& jobId) override {
+    return GetJobFailureReason(jobId);
+  }
 };
 
 }  // namespace pictaro

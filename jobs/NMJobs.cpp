@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "jobs/JobId.h"
+#include "jobs/JobLog.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
@@ -135,6 +136,29 @@ TJobState GetJobState(const std::string& jobId) {
   if (!platform::FileExists(stateFile)) return jsNoState;
   return static_cast<TJobState>(
       platform::IniFile(stateFile).ReadInteger("STATE", "State", jsNoState));
+}
+
+std::string GetJobFailureReason(const std::string& jobId) {
+  const std::string stateDir = GetStateDir();
+  const auto id = TJobId::Parse(jobId);
+  std::string tail;
+  if (!id || !platform::ReadFileTail(stateDir + id->Text() + ".nml", JobLogTailMax, tail))
+    return {};
+  return FailureReasonOfLogLine(LastLogLine(tail));
+}
+
+std::optional<TJobTarget> GetJobTarget(const std::string& jobId) {
+  const std::string jobsDir = GetJobsDir();
+  const auto id = TJobId::Parse(jobId);
+  if (!id) return std::nullopt;
+  const std::string jobFile = jobsDir + id->Text() + ".nmj";
+  if (!platform::FileExists(jobFile)) return std::nullopt;
+  // The program wrote both keys, never empty; a file without them is not its job.
+  const platform::IniFile job(jobFile);
+  TJobTarget target{job.ReadString("SETTINGS", "LocalFile", ""),
+                    job.ReadString("SETTINGS", "LocalFolder", "")};
+  if (target.LocalFile.empty() || target.LocalFolder.empty()) return std::nullopt;
+  return target;
 }
 
 void DeleteJob(const std::string& jobId) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -85,6 +86,17 @@ void MakeJobsDurable();
 
 // The job's "State" value; jsNoState when there is nothing usable to read.
 TJobState GetJobState(const std::string& jobId);
+// Why the job failed, as the last line of the download manager's log of it
+// (Data/State/JobId.nml) says; empty when there is no log or it names no
+// reason.
+std::string GetJobFailureReason(const std::string& jobId);
+// Where a submitted job delivers its file, as its job file says; none when
+// the job file is gone or lacks either key.
+struct TJobTarget {
+  std::string LocalFile;
+  std::string LocalFolder;
+};
+std::optional<TJobTarget> GetJobTarget(const std::string& jobId);
 // Deletes the job's four files; missing ones are skipped silently.
 void DeleteJob(const std::string& jobId);
 // What start-up and the new-project commands find of the download manager before

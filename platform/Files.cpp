@@ -148,6 +148,31 @@ bool DirectoryExists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool ReadFileTail(const std::string& path, std::size_t maxBytes, std::string& out) {
+  FdGuard fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+  if (fd.Get() < 0) return false;
+  struct stat st {};
+  if (fstat(fd.Get(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode)) {
+    errno = EINVAL;
+    return false;
+  }
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  const std::uint64_t start = size > maxBytes ? size - maxBytes : 0;
+  out.resize(static_cast<size_t>(size - start));
+  size_t filled = 0;
+  while (filled < out.size()) {
+    const ssize_t n = pread(fd.Get(), out.data() + filled, out.size() - filled,
+                            static_cast<off_t>(start + filled));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;  // the file shrank while being read
+    filled += static_cast<size_t>(n);
+  }
+  out.resize(filled);
+  return true;
+}
+
 std::vector<DirEntry> ListDirectory(const std::string& folder) {
   std::vector<DirEntry> entries;
   const DirHandle dir = OpenDir(folder);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +39,11 @@ std::string ExtractFilePath(std::string_view path);
 
 bool FileExists(const std::string& path);       // a regular file (links not followed)
 bool DirectoryExists(const std::string& path);  // a folder (links not followed)
+
+// The last bytes of a regular file, at most maxBytes of them (the whole file
+// when it is smaller); a link is not followed. False (errno set; EINVAL when
+// it is not a regular file) when it cannot be read.
+[[nodiscard]] bool ReadFileTail(const std::string& path, std::size_t maxBytes, std::string& out);
 
 struct DirEntry {
   std::string Name;

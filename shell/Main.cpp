@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
@@ -39,8 +38,6 @@ namespace {
 
 using gui::Text;
 
-constexpr int DesignedWidth = 544;  // 552 with the frame
-constexpr int DesignedHeight = 369;
 constexpr int StatusPanel0Width = 100;
 
 class HourglassGuard : public TMainView::TUpdateGuard {
@@ -89,9 +86,6 @@ TMainForm::TMainForm(const TProgramPlace& place)
     UrlDropTarget1UrlDrop(sender, urls);
   };
   resize(DesignedWidth, DesignedHeight);
-  if (const QScreen* screen = QApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
-  }
 
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   DirWatch1->OnFileNameChanged = [this](TDirWatch*) { DirWatch1FileNameChanged(); };
@@ -105,6 +99,8 @@ TMainForm::TMainForm(const TProgramPlace& place)
   // the folders do nothing.
   Timer1->start();
   FormCreate();
+  PlaceWindow();
+  WatchPictureKeys();
 }
 
 TMainForm::~TMainForm() = default;
@@ -131,6 +127,8 @@ void TMainForm::FormCreate() {
     FIndexBrowser = CreateBrowser(FPanel2);
     FIndexBrowser->OnBeforeNavigate = [this](const std::string& url, bool& cancel) {
       cancel = FState.BeforeIndexNavigate(url);
+      // A thumbnail clicked: the picture pane takes the keys that step on.
+      if (cancel && FPictureBrowser) FPictureBrowser->setFocus();
     };
     FPictureBrowser = CreateBrowser(FPanel4);
   } catch (...) {
@@ -178,6 +176,7 @@ void TMainForm::FormClose() {
   // end, and an error (a settings file that cannot be written) is still shown.
   Timer1->stop();
   DirWatch1->SetActive(false);
+  KeepPlacement();
   for (const auto& step : {std::function<void()>([this] { FState.CompleteJobs(); }),
                            std::function<void()>([this] { FState.ClearProjects(); }),
                            std::function<void()>([this] { FState.SaveSettings(); })}) {
@@ -191,6 +190,7 @@ void TMainForm::FormClose() {
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == FPanel1 && event->type() == QEvent::Resize) FormResize();
+  if (PictureKeyPressed(watched, event)) return true;
   return QMainWindow::eventFilter(watched, event);
 }
 
@@ -214,20 +214,24 @@ void TMainForm::ShowProgress() {
   } catch (const Exception&) {
     return;  // no download manager installed
   }
-  FProgress.Refresh(FState.Projects(), [](const std::string& jobId) { return GetJobState(jobId); });
+  if (!FState.RefreshProgress()) return;
   for (int i = 0; i < ListView1->count(); ++i) {
     const TProjectEntry& entry = FState.Projects().Items(i);
     QListWidgetItem* item = ListView1->item(i);
     if (!entry.Active() || !entry.Proj) {
       item->setData(TProgressDelegate::FinishedRole, QVariant());
+      item->setData(TProgressDelegate::FailedRole, QVariant());
       item->setToolTip(QString());
       continue;
     }
-    const TProgress progress = FProgress.Of(entry);
+    const TProgress progress = FState.Progress().Of(entry);
     item->setData(TProgressDelegate::FinishedRole,
                   progress.Jobs ? double(progress.Finished) / progress.Jobs : 0.0);
+    item->setData(TProgressDelegate::FailedRole,
+                  progress.Jobs ? double(progress.Failed) / progress.Jobs : 0.0);
     item->setToolTip(Text(TJobProgress::Describe(progress)));
   }
+  Retryfailed1->setEnabled(FState.CanRetrySelected());
 }
 
 void TMainForm::DirWatch1FileNameChanged() { FState.SetChanged(true); }
@@ -255,6 +259,7 @@ void TMainForm::PopupMenu1Popup() {
   FExploreAction->setEnabled(selected != nullptr);
   FDisableAction->setEnabled(selected != nullptr && selected->Active());
   FDeleteAction->setEnabled(!ListView1->selectedItems().isEmpty());
+  Retryfailed1->setEnabled(FState.CanRetrySelected());
 }
 
 void TMainForm::ExploreprojectMNUClick() {
@@ -272,8 +277,11 @@ void TMainForm::ProjectlistMNUClick() {
 }
 
 void TMainForm::Viewfullscreen1Click() {
-  FState.ShowFile(FState.PictureFile(), TPane::FullScreen);
+  const std::string shown = FState.PictureFile();
+  FState.ShowFile(shown, TPane::FullScreen);
   if (FForms.ZoomForm) FForms.ZoomForm->ShowModal();
+  // Stepped on full screen: the picture pane shows where the steps ended.
+  if (FState.PictureFile() != shown) FState.ShowPicture(FState.PictureFile());
 }
 
 void TMainForm::Disableproject1Click() {
@@ -288,6 +296,12 @@ void TMainForm::Deleteproject1Click() {
   ListView1Change();
 }
 
+void TMainForm::Retryfailed1Click() {
+  if (FState.RetrySelected() == 0) return;
+  ShowProgress();
+  CheckNMRunning();
+}
+
 void TMainForm::CheckNMRunning() {
   if (GetNMStatus() == TNMStatus::nmRunning) return;
   if (gui::Confirm("Net Morvane is not running. Start it now?")) StartNM();
@@ -296,20 +310,29 @@ void TMainForm::CheckNMRunning() {
 void TMainForm::NewProject1Click() {
   if (!FForms.ProjDialog) return;
   FForms.ProjDialog->SetDefaults();
-  if (FForms.ProjDialog->exec() == QDialog::Accepted) CheckNMRunning();
+  if (FForms.ProjDialog->exec() != QDialog::Accepted) return;
+  ShowCreatedProject();
+  CheckNMRunning();
 }
 
 void TMainForm::Sampleproject1Click() {
   if (!FForms.ProjDialog) return;
   FForms.ProjDialog->SetSampleProject(FWebSite + "/sample.html");
-  if (FForms.ProjDialog->exec() == QDialog::Accepted) CheckNMRunning();
+  if (FForms.ProjDialog->exec() != QDialog::Accepted) return;
+  ShowCreatedProject();
+  CheckNMRunning();
 }
 
 void TMainForm::UrlDropTarget1UrlDrop(TUrlDropTarget*, const std::vector<std::string>& urls) {
   if (urls.empty() || !FForms.ProjDialog) return;
   FForms.ProjDialog->SetDefaults();
   FForms.ProjDialog->SetStartPage(urls.front());
-  FForms.ProjDialog->exec();
+  if (FForms.ProjDialog->exec() == QDialog::Accepted) ShowCreatedProject();
+}
+
+void TMainForm::ShowCreatedProject() {
+  const int row = FState.Projects().IndexOf(FState.Projects().Find(FState.CreatedProject()));
+  if (row >= 0) ListView1->setCurrentRow(row);
 }
 
 void TMainForm::Exit1Click() { close(); }
@@ -353,6 +376,14 @@ void TMainForm::Navigate(TPane pane, const std::string& target) {
   }
 }
 
+void TMainForm::Prefetch(TPane pane, const std::vector<std::string>& pictures) {
+  gui::TWebBrowser* browser = pane == TPane::Picture ? FPictureBrowser
+                              : pane == TPane::FullScreen && FForms.ZoomForm
+                                  ? FForms.ZoomForm->Browser()
+                                  : nullptr;
+  if (browser) browser->Prefetch(pictures);
+}
+
 void TMainForm::RefreshIndex() {
   if (FIndexBrowser) FIndexBrowser->Refresh();
 }
@@ -360,6 +391,7 @@ void TMainForm::RefreshIndex() {
 void TMainForm::SetStatusText(int panel, const std::string& text) {
   QLabel* label = FStatusPanels[panel];
   label->setText(Text(text));
+  if (panel == 2) label->setVisible(!text.empty());
   // The picture count's panel is 100 wide, and wider when its text needs it.
   if (panel == 0) {
     const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 10;

@@ -12,7 +12,6 @@
 
 #include "jobs/JobQueue.h"
 #include "shell/Product.h"
-#include "shell/core/JobProgress.h"
 #include "shell/core/MainState.h"
 #include "shell/core/MainView.h"
 
@@ -58,6 +57,11 @@ struct TProgramPlace {
 
 class TMainForm : public QMainWindow, public TMainView {
  public:
+  // The designed size of the window's inside; a first start opens larger on
+  // a larger screen.
+  static constexpr int DesignedWidth = 544;  // 552 with the frame
+  static constexpr int DesignedHeight = 369;
+
   explicit TMainForm(const TProgramPlace& place);
   ~TMainForm() override;
 
@@ -96,6 +100,7 @@ class TMainForm : public QMainWindow, public TMainView {
   void Viewfullscreen1Click();
   void Disableproject1Click();
   void Deleteproject1Click();
+  void Retryfailed1Click();
   void NewProject1Click();
   void Sampleproject1Click();
   void UrlDropTarget1UrlDrop(TUrlDropTarget* sender, const std::vector<std::string>& urls);
@@ -116,6 +121,8 @@ class TMainForm : public QMainWindow, public TMainView {
   QMenu* PopupMenu1 = nullptr;
   QToolButton* SpeedButton3 = nullptr;
   QAction* ProjectlistMNU = nullptr;
+  // "&Retry failed downloads", on the File menu and the list's popup menu.
+  QAction* Retryfailed1 = nullptr;
   gui::TWebBrowser* IndexBrowser() const { return FIndexBrowser; }
   gui::TWebBrowser* PictureBrowser() const { return FPictureBrowser; }
   std::string StatusText(int panel) const;
@@ -123,8 +130,10 @@ class TMainForm : public QMainWindow, public TMainView {
   // TMainView.
   void SetIndexPaneWidth(int width) override;
   void Navigate(TPane pane, const std::string& target) override;
+  void Prefetch(TPane pane, const std::vector<std::string>& pictures) override;
   void RefreshIndex() override;
   void SetStatusText(int panel, const std::string& text) override;
+  TPictureSize PictureSize(const std::string& path) override;
   void WatchFolder(const std::string& folder) override;
   void StopWatching() override;
   std::unique_ptr<TUpdateGuard> Busy() override;
@@ -145,6 +154,17 @@ class TMainForm : public QMainWindow, public TMainView {
   void BuildMenus();
   void BuildPanels();
   void BuildAdImage(const std::string& programDir);
+  // The window's place: kept from the last run, brought onto the screens
+  // present, or a first place on the primary screen; and kept for the next.
+  void PlaceWindow();
+  void KeepPlacement();
+  // After a dialog created a project: its entry selected, so its pictures come
+  // into view.
+  void ShowCreatedProject();
+  // The picture pane's keys step through the shown project's pictures; true
+  // when the event was one of them.
+  void WatchPictureKeys();
+  bool PictureKeyPressed(QObject* watched, QEvent* event);
   TProjectEntry* SelectedEntry();
   void ShowProgress();
   // After a project was created: offers to start the download manager when it
@@ -154,13 +174,12 @@ class TMainForm : public QMainWindow, public TMainView {
 
   TNMJobQueue FJobs;
   TMainState FState;
-  TJobProgress FProgress;
   QFrame* FPanel1 = nullptr;
   QFrame* FPanel2 = nullptr;
   QFrame* FPanel4 = nullptr;
   QWidget* FPanel5 = nullptr;
   QWidget* FSplitter1 = nullptr;
-  QLabel* FStatusPanels[2] = {nullptr, nullptr};
+  QLabel* FStatusPanels[3] = {nullptr, nullptr, nullptr};
   QAction* FExploreAction = nullptr;
   QAction* FDisableAction = nullptr;
   QAction* FDeleteAction = nullptr;

@@ -61,6 +61,11 @@ void TMainForm::BuildMenus() {
           [this] { NewProject1Click(); });
   connect(Action(this, file, "Sampleproject1", "Create &sample project"), &QAction::triggered, this,
           [this] { Sampleproject1Click(); });
+  // Offered for the selected project once failed downloads are seen.
+  Retryfailed1 = Action(this, file, "Retryfailed1", "&Retry failed downloads");
+  Retryfailed1->setEnabled(false);
+  connect(Retryfailed1, &QAction::triggered, this, [this] { Retryfailed1Click(); });
+  connect(file, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
   file->addSeparator();
   connect(Action(this, file, "Exit1", "E&xit"), &QAction::triggered, this,
           [this] { Exit1Click(); });
@@ -97,6 +102,7 @@ void TMainForm::BuildMenus() {
   connect(FExploreAction, &QAction::triggered, this, [this] { ExploreprojectMNUClick(); });
   FDisableAction = Action(this, PopupMenu1, "Disableproject1", "Dis&able project");
   connect(FDisableAction, &QAction::triggered, this, [this] { Disableproject1Click(); });
+  PopupMenu1->addAction(Retryfailed1);
   FDeleteAction = Action(this, PopupMenu1, "Deleteproject1", "&Delete project");
   connect(FDeleteAction, &QAction::triggered, this, [this] { Deleteproject1Click(); });
   FDeleteAction->setShortcut(Qt::Key_Delete);
@@ -180,18 +186,22 @@ void TMainForm::BuildPanels() {
   FPanel4 = Panel(client, "Panel4", true);
   row->addWidget(FPanel4, 1);
 
-  // Bottom: the picture count and the start URL of the selected project.
+  // Bottom: the picture count, the start URL of the selected project (and why
+  // its start page failed), and the picture shown.
   auto* bar = new QStatusBar(this);
   bar->setObjectName("StatusBar1");
   bar->setSizeGripEnabled(true);
   setStatusBar(bar);
-  for (int i = 0; i < 2; ++i) {
-    FStatusPanels[i] = new QLabel(bar);
-    FStatusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    FStatusPanels[i]->setTextFormat(Qt::PlainText);
+  for (QLabel*& panel : FStatusPanels) {
+    panel = new QLabel(bar);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setTextFormat(Qt::PlainText);
   }
   bar->addWidget(FStatusPanels[0]);
   bar->addWidget(FStatusPanels[1], 1);
+  // The picture shown, on the right; only there while one is.
+  bar->addPermanentWidget(FStatusPanels[2]);
+  FStatusPanels[2]->hide();
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");

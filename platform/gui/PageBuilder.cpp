@@ -33,7 +33,7 @@ QSize BoxSize(const QTextImageFormat& image, const QString& path) {
     return {BoxSide(image.width()), BoxSide(image.width() * own.height() / own.width())};
   if (hasHeight)
     return {BoxSide(image.height() * own.width() / own.height()), BoxSide(image.height())};
-  return {BoxSide(own.width()), BoxSide(own.height())};
+  return PictureBox(own);
 }
 
 struct TPictureRun {
@@ -74,6 +74,28 @@ std::optional<QString> ReadPageFile(const QString& path) {
 QString PicturePage(const QUrl& picture) {
   return QStringLiteral("<html><body><img src=\"%1\"></body></html>")
       .arg(QString::fromLatin1(picture.toEncoded()).toHtmlEscaped());
+}
+
+QString ViewerPage(const QUrl& picture, QSize box) {
+  return QStringLiteral(
+             "<html><body><p align=\"center\" style=\"margin:0\">"
+             "<img src=\"%1\" width=\"%2\" height=\"%3\"></p></body></html>")
+      .arg(QString::fromLatin1(picture.toEncoded()).toHtmlEscaped())
+      .arg(box.width())
+      .arg(box.height());
+}
+
+QSize PictureBox(QSize own) {
+  if (own.isEmpty()) own = BrokenPictureSize;
+  return {BoxSide(own.width()), BoxSide(own.height())};
+}
+
+QSize ViewerBox(QSize own, QSize room, bool fit) {
+  if (own.isEmpty()) own = BrokenPictureSize;
+  QSize box = own;
+  if (fit && !room.isEmpty() && (own.width() > room.width() || own.height() > room.height()))
+    box = own.scaled(room, Qt::KeepAspectRatio);
+  return box.expandedTo({1, 1}).boundedTo({MaxBoxSide, MaxBoxSide});
 }
 
 std::vector<TPictureSlot> PreparePictures(QTextDocument& doc, const QUrl& base) {

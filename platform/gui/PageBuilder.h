@@ -33,6 +33,17 @@ std::optional<QString> ReadPageFile(const QString& path);
 
 // The page of our own that shows a picture file at its own size.
 QString PicturePage(const QUrl& picture);
+// The page of our own that shows a picture file in a box of the size given,
+// centred across the page.
+QString ViewerPage(const QUrl& picture, QSize box);
+// The box a picture of its own size gets on a page that gives it no size:
+// that size, within the sides a box may have (the broken mark's box when it
+// is no picture).
+QSize PictureBox(QSize own);
+// The box of a picture of its own size in a room: the picture's size, or,
+// with fit, scaled down with its proportions kept when larger than the room;
+// never smaller than 1 x 1.
+QSize ViewerBox(QSize own, QSize room, bool fit);
 
 // Gives every picture of doc (just filled from base) its box and slot, and
 // returns the slots, numbered as SlotUrl numbers them.

@@ -30,6 +30,10 @@ TPictureLoader::TPictureLoader() : FThumbnails(DesktopThumbnailFolder(), Program
   FBatch.setSingleShot(true);
   FBatch.setInterval(BatchMilliseconds);
   FBatch.callOnTimeout(this, [this] { Flush(); });
+  FAhead.OnDecoded = [this](const QString& key, const QPixmap& picture,
+                            const TDecodedPicture& decoded) {
+    ArrivedAhead(key, picture, decoded);
+  };
 }
 
 // The picture formats are loaded on first use, which takes a while: a thread
@@ -54,6 +58,11 @@ void TPictureLoader::SetSlots(std::vector<TPictureSlot> pictureSlots, bool sameP
   for (int slot = 0; slot < static_cast<int>(FSlots.size()); ++slot)
     FSlotsOfKey[Key(FSlots[slot])].push_back(slot);
   FReady.clear();
+  // The picture a page of one picture showed is kept for a step back to it.
+  if (!samePage && FDecoded.size() == 1 && !FDecoded.begin()->second.Animated) {
+    const auto& [key, shown] = *FDecoded.begin();
+    FAhead.Keep(key, shown.Picture, shown.Stamp);
+  }
   if (!samePage) {
     // Nothing of the previous page is wanted any more.
     FPool.clear();
@@ -109,8 +118,45 @@ QPixmap TPictureLoader::Picture(int slot) {
     if (decoded->second.Animated && !FMovies.contains(key)) StartMovie(key, pictureSlot);
     return decoded->second.Picture;
   }
-  if (!FPending.contains(key)) StartDecode(key, pictureSlot);
+  if (const auto ahead = FAhead.Kept(key, stamp)) {
+    FDecoded[key] = {*ahead, stamp, false};
+    return *ahead;
+  }
+  // Being decoded ahead: it arrives from there.
+  if (!FPending.contains(key) && !FAhead.Busy(key)) StartDecode(key, pictureSlot);
   return Placeholder(pictureSlot);
+}
+
+bool TPictureLoader::Settled() const {
+  if (!FPending.empty() || FBatch.isActive()) return false;
+  return std::none_of(FSlotsOfKey.begin(), FSlotsOfKey.end(), [this](const auto& entry) {
+    return FAhead.Busy(entry.first) && !FDecoded.contains(entry.first);
+  });
+}
+
+void TPictureLoader::Prefetch(const std::vector<TPictureSlot>& pictureSlots) {
+  std::vector<TPicturePrefetch::TWish> wishes;
+  for (const TPictureSlot& slot : pictureSlots) {
+    const QString key = Key(slot);
+    if (FDecoded.contains(key) || FPending.contains(key)) continue;
+    wishes.push_back({key, slot.Path, DeviceSize(slot), DeviceSpacing(slot)});
+  }
+  FAhead.Wish(wishes);
+}
+
+void TPictureLoader::ArrivedAhead(const QString& key, const QPixmap& picture,
+                                  const TDecodedPicture& decoded) {
+  const auto pictureSlots = FSlotsOfKey.find(key);
+  if (pictureSlots == FSlotsOfKey.end() || FDecoded.contains(key)) return;
+  const TPictureSlot& slot = FSlots[pictureSlots->second.front()];
+  if (picture.isNull()) {
+    FFailed[slot.Path] = decoded.Stamp;
+    Announce(key, Broken(slot));
+    return;
+  }
+  FDecoded[key] = {picture, decoded.Stamp, decoded.Animated};
+  Announce(key, picture);
+  if (decoded.Animated) StartMovie(key, slot);
 }
 
 void TPictureLoader::StartDecode(const QString& key, const TPictureSlot& slot) {
@@ -231,6 +277,20 @@ void TPictureLoader::Flush() {
   TReady ready;
   ready.swap(FReady);
   if (!ready.empty() && OnPicturesReady) OnPicturesReady(ready);
+}
+
+QString TPictureLoader::SlotPath(int slot) const {
+  if (slot < 0 || slot >= static_cast<int>(FSlots.size())) return {};
+  return FSlots[static_cast<std::size_t>(slot)].Path;
+}
+
+QPixmap TPictureLoader::PictureOfFile(const QString& path) const {
+  for (const TPictureSlot& slot : FSlots) {
+    if (slot.Path != path) continue;
+    const auto decoded = FDecoded.find(Key(slot));
+    if (decoded != FDecoded.end()) return decoded->second.Picture;
+  }
+  return {};
 }
 
 QPixmap TPictureLoader::Unreachable() {

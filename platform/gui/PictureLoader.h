@@ -27,6 +27,7 @@
 
 #include "platform/gui/ImageSpacing.h"
 #include "platform/gui/PictureDecode.h"
+#include "platform/gui/PicturePrefetch.h"
 #include "platform/gui/ThumbnailCache.h"
 
 namespace pictaro::gui {
@@ -62,8 +63,20 @@ class TPictureLoader : public QObject {
 
   // What slot shows now; starts its decode when it has none yet.
   QPixmap Picture(int slot);
+  // Decodes the pictures of slots a later page is likely to show ahead, in
+  // the background (see TPicturePrefetch); a page that shows one at the same
+  // size has it at once.
+  void Prefetch(const std::vector<TPictureSlot>& pictureSlots);
+  // Decodes done ahead since the loader was made, and whether none is left.
+  int PrefetchDecodes() const { return FAhead.Decodes(); }
+  bool PrefetchIdle() const { return FAhead.Idle(); }
   // What a picture that is not a local file shows: it is never fetched.
   QPixmap Unreachable();
+  // The local file of a slot; empty for no such slot.
+  QString SlotPath(int slot) const;
+  // The picture decoded for a file, at whatever size a slot shows it; none
+  // while there is none.
+  QPixmap PictureOfFile(const QString& path) const;
 
   // Runs on the main thread with slots whose picture changed.
   std::function<void(const TReady&)> OnPicturesReady;
@@ -76,7 +89,8 @@ class TPictureLoader : public QObject {
   // Decodes asked for whose picture has not arrived.
   int Pending() const { return static_cast<int>(FPending.size()); }
   // True when no decode is outstanding and every result has been handed on.
-  bool Settled() const { return FPending.empty() && !FBatch.isActive(); }
+  // (A picture of the page being decoded ahead counts as outstanding.)
+  bool Settled() const;
 
  private:
   struct TDecoded {
@@ -97,6 +111,8 @@ class TPictureLoader : public QObject {
   void StartMovie(const QString& key, const TPictureSlot& slot);
   void MovieFrame(const QString& key);
   void Announce(const QString& key, const QPixmap& picture);
+  // A picture decoded ahead arrived; shown when this page waits for it.
+  void ArrivedAhead(const QString& key, const QPixmap& picture, const TDecodedPicture& decoded);
   void Flush();
   void Count(TPictureSource source);
   void Keep(TThumbnailToKeep entry);
@@ -120,6 +136,7 @@ class TPictureLoader : public QObject {
   std::deque<TThumbnailToKeep> FToKeep;  // thumbnails and failures not written yet
   QThreadPool FPool;
   bool FFormatsLoading = false;
+  TPicturePrefetch FAhead;
   int FGeneration = 0;
   int FPriority = 0;
   int FDecodeRequests = 0;

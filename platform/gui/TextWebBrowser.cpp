@@ -1,6 +1,8 @@
 #include "platform/gui/TextWebBrowser.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -8,11 +10,13 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextFrame>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "platform/gui/PageBuilder.h"
+#include "platform/gui/PictureDecode.h"
 
 namespace pictaro::gui {
 
@@ -135,6 +139,55 @@ void TPageView::dropEvent(QDropEvent* event) {
   if (OnDrop) OnDrop(event->mimeData()->urls().constFirst());
 }
 
+void TPageView::SetViewerLook(bool viewer, bool fit) {
+  QPalette palette;
+  if (viewer) palette.setColor(QPalette::Base, Qt::black);
+  setPalette(palette);
+  const auto policy = viewer && fit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+  setHorizontalScrollBarPolicy(policy);
+  setVerticalScrollBarPolicy(policy);
+}
+
+QString TPageView::PictureFileAt(const QPoint& pos) {
+  const QPointF point =
+      QPointF(pos) + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+  const auto slot = SlotOfUrl(QUrl(document()->documentLayout()->imageAt(point)));
+  return slot ? FLoader.SlotPath(*slot) : QString();
+}
+
+std::unique_ptr<QMimeData> TPageView::PictureDragData(const QPoint& pos) {
+  const QString path = PictureFileAt(pos);
+  if (path.isEmpty()) return nullptr;
+  auto dragData = std::make_unique<QMimeData>();
+  dragData->setUrls({QUrl::fromLocalFile(path)});
+  return dragData;
+}
+
+void TPageView::mousePressEvent(QMouseEvent* event) {
+  FPressedAt = event->position().toPoint();
+  FPressedPicture = event->button() == Qt::LeftButton ? PictureFileAt(FPressedAt) : QString();
+  QTextBrowser::mousePressEvent(event);
+}
+
+void TPageView::mouseMoveEvent(QMouseEvent* event) {
+  const bool dragging = !FPressedPicture.isEmpty() && (event->buttons() & Qt::LeftButton) &&
+                        (event->position().toPoint() - FPressedAt).manhattanLength() >=
+                            QApplication::startDragDistance();
+  if (!dragging) {
+    QTextBrowser::mouseMoveEvent(event);
+    return;
+  }
+  // The press belongs to the drag now: no click, no selection.
+  auto dragData = PictureDragData(FPressedAt);
+  FPressedPicture.clear();
+  if (!dragData) return;
+  auto* drag = new QDrag(this);
+  const QPixmap shown = FLoader.PictureOfFile(dragData->urls().constFirst().toLocalFile());
+  if (!shown.isNull()) drag->setPixmap(shown.scaled(96, 96, Qt::KeepAspectRatio));
+  drag->setMimeData(dragData.release());
+  drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
+}
+
 TTextWebBrowser::TTextWebBrowser(QWidget* parent)
     : TWebBrowser(parent), FView(new TPageView(this)) {
   auto* layout = new QVBoxLayout(this);
@@ -154,6 +207,56 @@ void TTextWebBrowser::Refresh() { Load(FLocation, true); }
 std::string TTextWebBrowser::LocationUrl() const { return ReportOf(FLocation); }
 
 void TTextWebBrowser::DropTargetChanged() { FView->SetDropNavigates(RegisterAsDropTarget()); }
+
+void TTextWebBrowser::PictureLayoutChanged() {
+  FView->SetViewerLook(PictureViewer(), FitPictures());
+  if (ShowsPicture()) Load(FLocation, true);
+}
+
+// The viewer's picture is sized for the control: a new size lays it out anew.
+void TTextWebBrowser::resizeEvent(QResizeEvent* event) {
+  TWebBrowser::resizeEvent(event);
+  if (!PictureViewer()) return;
+  if (ShowsPicture()) Load(FLocation, true);
+  if (!FWished.empty()) Prefetch(FWished);
+}
+
+bool TTextWebBrowser::ShowsPicture() const {
+  return FLocation.isLocalFile() && !IsPageFile(FLocation.toLocalFile()) &&
+         QFileInfo(FLocation.toLocalFile()).isFile();
+}
+
+void TTextWebBrowser::Prefetch(const std::vector<std::string>& pictures) {
+  FWished = pictures;
+  // The viewer's boxes follow its size, known once it is shown.
+  if (PictureViewer() && !isVisible()) return;
+  std::vector<TPictureSlot> pictureSlots;
+  for (const std::string& text : pictures) {
+    const QUrl url = TargetOf(text);
+    if (!url.isLocalFile()) continue;
+    const QString path = url.toLocalFile();
+    if (IsPageFile(path) || !QFileInfo(path).isFile()) continue;
+    pictureSlots.push_back({path, PictureBoxOf(path), TImageSpacing{}});
+  }
+  FView->Loader().Prefetch(pictureSlots);
+}
+
+QSize TTextWebBrowser::PictureBoxOf(const QString& path) const {
+  const QSize own = PictureSize(path);
+  if (PictureViewer()) return ViewerBox(own, FView->maximumViewportSize(), FitPictures());
+  return PictureBox(own);
+}
+
+void TTextWebBrowser::BuildViewerPage(QTextDocument& doc, const QUrl& picture) {
+  const QSize room = FView->maximumViewportSize();
+  const QSize box = PictureBoxOf(picture.toLocalFile());
+  doc.setHtml(ViewerPage(picture, box));
+  doc.setDocumentMargin(0);
+  // Centred from top to bottom as well, when there is room.
+  QTextFrameFormat frame = doc.rootFrame()->frameFormat();
+  frame.setTopMargin(std::max(0, (room.height() - box.height()) / 2));
+  doc.rootFrame()->setFrameFormat(frame);
+}
 
 void TTextWebBrowser::Go(const QUrl& url) {
   if (!BeforeNavigate(ReportOf(url))) return;
@@ -181,7 +284,9 @@ void TTextWebBrowser::Load(const QUrl& url, bool samePage) {
     FView->Loader().ExpectPictures();
     const QString path = url.toLocalFile();
     doc->setBaseUrl(url);
-    if (!IsPageFile(path))
+    if (!IsPageFile(path) && PictureViewer())
+      BuildViewerPage(*doc, url);
+    else if (!IsPageFile(path))
       doc->setHtml(PicturePage(url));
     else if (const auto page = ReadPageFile(path))
       doc->setHtml(*page);

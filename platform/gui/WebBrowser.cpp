@@ -21,6 +21,18 @@ void TWebBrowser::SetRegisterAsDropTarget(bool value) {
   DropTargetChanged();
 }
 
+void TWebBrowser::SetPictureViewer(bool value) {
+  if (FPictureViewer == value) return;
+  FPictureViewer = value;
+  PictureLayoutChanged();
+}
+
+void TWebBrowser::SetFitPictures(bool value) {
+  if (FFitPictures == value) return;
+  FFitPictures = value;
+  PictureLayoutChanged();
+}
+
 bool TWebBrowser::BeforeNavigate(const std::string& url) {
   bool cancel = false;
   if (OnBeforeNavigate) OnBeforeNavigate(url, cancel);

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace pictaro::gui {
 
@@ -25,6 +26,10 @@ class TWebBrowser : public QWidget {
   // The page shown, as the before-navigate event reported it: a plain path
   // for a local file, "about:blank", or the address.
   virtual std::string LocationUrl() const = 0;
+  // Picture files (plain paths) the control is likely to be asked to show
+  // next, most likely first: decoded ahead in the background at the size they
+  // would have, so that showing one is immediate. Replaces the earlier wish.
+  virtual void Prefetch(const std::vector<std::string>& pictures) = 0;
 
   // Raised before every navigation, the ones Navigate asks for and link
   // clicks alike, with the target as above; setting cancel to true keeps the
@@ -47,6 +52,16 @@ class TWebBrowser : public QWidget {
   bool RegisterAsDropTarget() const { return FRegisterAsDropTarget; }
   void SetRegisterAsDropTarget(bool value);
 
+  // How a picture file (not a page) is shown. Off, as the panes have it: at
+  // its own size from the top left. On, as the full-screen viewer has it:
+  // centred on black and, while FitPictures is on, a picture larger than the
+  // control scaled down to fit (at its own size otherwise, with scroll bars
+  // when larger).
+  bool PictureViewer() const { return FPictureViewer; }
+  void SetPictureViewer(bool value);
+  bool FitPictures() const { return FFitPictures; }
+  void SetFitPictures(bool value);
+
  protected:
   // Made inside parent and kept filling it.
   explicit TWebBrowser(QWidget* parent);
@@ -55,6 +70,8 @@ class TWebBrowser : public QWidget {
   bool BeforeNavigate(const std::string& url);
   // The engine's part of RegisterAsDropTarget.
   virtual void DropTargetChanged() = 0;
+  // The engine's part of PictureViewer and FitPictures.
+  virtual void PictureLayoutChanged() = 0;
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -64,6 +81,8 @@ class TWebBrowser : public QWidget {
   bool FStatusBar = true;
   bool FSilent = false;
   bool FRegisterAsDropTarget = true;
+  bool FPictureViewer = false;
+  bool FFitPictures = true;
 };
 
 // The engines the control can be built on.

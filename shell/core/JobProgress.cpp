@@ -11,6 +11,16 @@ bool TJobProgress::IsFinished(const TLink& link) const {
   return link.Done || FFinished.count(link.JobId) > 0;
 }
 
+void TJobProgress::Note(const std::string& jobId, TJobState state) {
+  if (IsFinishedJobState(state)) FFinished.emplace(jobId, state);
+}
+
+std::optional<TJobState> TJobProgress::FinishedState(const TLink& link) const {
+  const auto found = FFinished.find(link.JobId);
+  if (found == FFinished.end()) return std::nullopt;
+  return found->second;
+}
+
 void TJobProgress::Refresh(const TProjectList& list, const TStateReader& readState) {
   std::vector<const TLink*> unfinished;
   for (const TProjectEntry* entry : list.ActiveEntries()) {
@@ -26,7 +36,7 @@ void TJobProgress::Refresh(const TProjectList& list, const TStateReader& readSta
   const std::size_t count = std::min(FReadsPerRefresh, unfinished.size());
   for (std::size_t i = 0; i < count; ++i) {
     const TLink& link = *unfinished[(start + i) % unfinished.size()];
-    if (IsFinishedJobState(readState(link.JobId))) FFinished.insert(link.JobId);
+    Note(link.JobId, readState(link.JobId));
   }
   FNext = start + count;
 }
@@ -41,17 +51,25 @@ TProgress TJobProgress::Of(const TProjectEntry& entry) const {
   progress.MaxPictures = proj.MaxImages;
   for (const TLink& link : proj.Links) {
     ++progress.Jobs;
-    if (IsFinished(link)) ++progress.Finished;
+    const auto found = FFinished.find(link.JobId);
+    if (found != FFinished.end()) {
+      ++progress.Finished;
+      if (found->second == jsFailed) ++progress.Failed;
+    } else if (link.Done) {
+      ++progress.Finished;
+    }
   }
   return progress;
 }
 
 std::string TJobProgress::Describe(const TProgress& progress) {
-  return std::to_string(progress.Pages) + " of " + std::to_string(progress.MaxPages) +
-         " pages and " + std::to_string(progress.Pictures) + " of " +
-         std::to_string(progress.MaxPictures) + " pictures queued; " +
-         std::to_string(progress.Finished) + " of " + std::to_string(progress.Jobs) +
-         " downloads finished";
+  std::string text = std::to_string(progress.Pages) + " of " + std::to_string(progress.MaxPages) +
+                     " pages and " + std::to_string(progress.Pictures) + " of " +
+                     std::to_string(progress.MaxPictures) + " pictures queued; " +
+                     std::to_string(progress.Finished) + " of " + std::to_string(progress.Jobs) +
+                     " downloads finished";
+  if (progress.Failed > 0) text += ", " + std::to_string(progress.Failed) + " failed";
+  return text;
 }
 
 }  // namespace pictaro

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 
 #include "gallery/Indexer.h"
 #include "platform/Exception.h"
@@ -65,6 +66,7 @@ void TMainState::LoadSettings() {
     SetThumbSize(settings.ReadInteger(SettingsSection, "ThumbSize", DefaultThumbSize));
     // Only 1 turns it on: anything else, a number or not, reads as 0.
     SetModernWeb(settings.ReadInteger(SettingsSection, "ModernWeb", 0) == 1);
+    FWindow = ReadWindowPlacement(settings);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -81,6 +83,7 @@ void TMainState::SaveSettings() const {
   settings.WriteString(SettingsSection, "PageExt", FSettings.PageExt);
   settings.WriteInteger(SettingsSection, "ThumbSize", FThumbSize);
   settings.WriteInteger(SettingsSection, "ModernWeb", FSettings.ModernWeb ? 1 : 0);
+  if (FWindow) WriteWindowPlacement(settings, *FWindow);
 }
 
 void TMainState::SetProjDir(const std::string& value) {
@@ -125,7 +128,9 @@ TProjectEntry& TMainState::AddProject(const std::string& name) {
 }
 
 TProjectEntry& TMainState::CreateProject(const TNewProjectFields& fields, const TConfirm& confirm) {
-  return pictaro::CreateProject(FProjects, FSettings, fields, FJobs, confirm);
+  TProjectEntry& entry = pictaro::CreateProject(FProjects, FSettings, fields, FJobs, confirm);
+  FCreatedProject = entry.Caption;
+  return entry;
 }
 
 void TMainState::ClearProjects() {
@@ -156,12 +161,56 @@ void TMainState::SelectionChanged(TProjectEntry* selected) {
 void TMainState::ShowStartUrl() {
   const bool shown =
       FSelected && FSelected->Active() && FSelected->Proj && FSelected->Proj->Links.Count() > 0;
-  FView.SetStatusText(1, shown ? FSelected->Proj->Links.Items(0).Url : "");
+  FView.SetStatusText(1, shown ? StartPageText(*FSelected->Proj) : "");
 }
 
 void TMainState::EntryChanged(int index) {
   FView.EntryChanged(index);
   if (index >= 0 && &FProjects.Items(index) == FSelected) ShowStartUrl();
+}
+
+std::string TMainState::StartPageText(const TProj& proj) {
+  const TLink& start = proj.Links.Items(0);
+  try {
+    if (!start.Done && !FProgress.FinishedState(start)) {
+      FProgress.Note(start.JobId, FJobs.State(start.JobId));
+    }
+    if (FProgress.FinishedState(start) != jsFailed) return start.Url;
+    // The download manager writes the state before the log: an empty reason
+    // is asked again.
+    if (FReasonJobId != start.JobId || FReason.empty()) {
+      FReason = FJobs.FailureReason(start.JobId);
+      FReasonJobId = start.JobId;
+    }
+  } catch (const Exception&) {
+    return start.Url;  // no download manager to ask
+  }
+  return start.Url + " \u2014 the start page failed" + (FReason.empty() ? "" : ": " + FReason);
+}
+
+bool TMainState::RefreshProgress() {
+  try {
+    FProgress.Refresh(FProjects, [this](const std::string& jobId) { return FJobs.State(jobId); });
+  } catch (const Exception&) {
+    return false;  // no download manager installed
+  }
+  ShowStartUrl();
+  return true;
+}
+
+bool TMainState::CanRetrySelected() const {
+  return FSelected && FSelected->Active() && FSelected->Proj && FProgress.Of(*FSelected).Failed > 0;
+}
+
+int TMainState::RetrySelected() {
+  if (!FSelected) return 0;
+  int count = 0;
+  {
+    const auto busy = FView.Busy();
+    count = FCrawl.RetryFailed(*FSelected);
+  }
+  ShowStartUrl();
+  return count;
 }
 
 void TMainState::Tick() {
@@ -222,11 +271,18 @@ int TMainState::MakeIndex(const std::string& folder) {
   options.ImgExt = FSettings.ImgExt;
   options.CountLimit = FSelected && FSelected->Proj ? FSelected->Proj->CurrImages : 0;
   options.SetStatusText = [this](const std::string& text) { FView.SetStatusText(0, text); };
-  return MakeIndexPage(folder, FThumbSize, options);
+  options.Listed = &FIndexPictures;
+  const int count = MakeIndexPage(folder, FThumbSize, options);
+  // The picture shown may have another place among the pictures now.
+  FView.SetStatusText(2, PictureStatus(FPictureFile));
+  return count;
 }
 
 void TMainState::ShowFile(const std::string& path, TPane pane) {
-  FView.Navigate(pane, platform::FileExists(path) ? path : "about:blank");
+  const std::string target = platform::FileExists(path) ? path : "about:blank";
+  FView.Navigate(pane, target);
+  if (pane == TPane::Picture) FView.SetStatusText(2, PictureStatus(target));
+  if (pane != TPane::Index) PrefetchNeighbours(target, pane);
 }
 
 void TMainState::ShowPicture(const std::string& path) {
@@ -238,6 +294,53 @@ bool TMainState::BeforeIndexNavigate(const std::string& url) {
   if (UpperAscii(url).find(UpperAscii(FIndexFile)) != std::string::npos) return false;
   ShowPicture(url);
   return true;
+}
+
+std::optional<std::size_t> TMainState::IndexOfPicture(const std::string& path) const {
+  const std::string folder = CurrFolder();
+  if (folder.empty() || path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0)
+    return std::nullopt;
+  const auto found = std::find(FIndexPictures.begin(), FIndexPictures.end(),
+                               std::string_view(path).substr(folder.size()));
+  if (found == FIndexPictures.end()) return std::nullopt;
+  return static_cast<std::size_t>(found - FIndexPictures.begin());
+}
+
+bool TMainState::StepPicture(TPictureStep step, bool fullScreen) {
+  const auto next = PictureAfterStep(FIndexPictures.size(), IndexOfPicture(FPictureFile), step);
+  if (!next) return false;
+  const std::string path = CurrFolder() + FIndexPictures[*next];
+  if (path == FPictureFile) return true;  // at the end already
+  if (!fullScreen) {
+    ShowPicture(path);
+    return true;
+  }
+  FPictureFile = path;
+  ShowFile(path, TPane::FullScreen);
+  return true;
+}
+
+void TMainState::PrefetchNeighbours(const std::string& shown, TPane pane) {
+  // Something else shown: nothing is wished for ahead any more.
+  std::vector<std::string> neighbours;
+  if (const auto index = IndexOfPicture(shown)) {
+    for (const TPictureStep step : {TPictureStep::psNext, TPictureStep::psPrevious}) {
+      const auto neighbour = PictureAfterStep(FIndexPictures.size(), index, step);
+      if (neighbour && *neighbour != *index)
+        neighbours.push_back(CurrFolder() + FIndexPictures[*neighbour]);
+    }
+  }
+  FView.Prefetch(pane, neighbours);
+}
+
+std::string TMainState::PictureStatus(const std::string& shown) const {
+  const auto index = IndexOfPicture(shown);
+  if (!index) return {};
+  const TMainView::TPictureSize size = FView.PictureSize(shown);
+  std::error_code error;
+  const std::uintmax_t bytes = std::filesystem::file_size(shown, error);
+  return DescribePicture(*index + 1, FIndexPictures.size(), FIndexPictures[*index], size.Width,
+                         size.Height, error ? 0 : bytes);
 }
 
 }  // namespace pictaro

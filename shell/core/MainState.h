@@ -5,7 +5,9 @@
 // asked of the TMainView.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "crawl/Crawl.h"
 #include "crawl/CrawlSettings.h"
@@ -14,7 +16,10 @@
 #include "jobs/JobQueue.h"
 #include "projects/ProjectFolder.h"
 #include "projects/ProjectList.h"
+#include "shell/core/JobProgress.h"
 #include "shell/core/MainView.h"
+#include "shell/core/PictureSteps.h"
+#include "shell/core/WindowPlacement.h"
 
 namespace pictaro {
 
@@ -69,6 +74,8 @@ class TMainState : private TProjectListObserver {
   // The new-project dialog's OK: the project created and its entry added (see
   // CreateProject).
   TProjectEntry& CreateProject(const TNewProjectFields& fields, const TConfirm& confirm = {});
+  // The name of the project created last; empty before any was.
+  const std::string& CreatedProject() const { return FCreatedProject; }
   void ClearProjects();
   // The list's selection changed: the entry selected now, if exactly one is.
   void SelectionChanged(TProjectEntry* selected);
@@ -87,6 +94,19 @@ class TMainState : private TProjectListObserver {
   void Tick();
   // At close, with the hourglass: the finished jobs and projects retired.
   void CompleteJobs();
+  // How far each active project has come, as far as the job states read so
+  // far tell.
+  const TJobProgress& Progress() const { return FProgress; }
+  // Reads a few more job states (at most 64), and the selected project's
+  // start page's state until it is finished; then status panel 1 says why
+  // that start page failed, if it did. False when no download manager is
+  // installed to ask: nothing is read then, and nothing reported.
+  bool RefreshProgress();
+  // Whether the selected project is active and has jobs seen failed.
+  bool CanRetrySelected() const;
+  // Every failed job of the selected active project submitted again, with
+  // the hourglass; returns how many were.
+  int RetrySelected();
   // The selected project disabled, with the hourglass.
   void DisableSelected();
   // The selected project deleted: the watcher stopped, the picture pane
@@ -105,6 +125,19 @@ class TMainState : private TProjectListObserver {
   // The index pane is about to navigate to url: true (cancel) for everything but
   // the index page itself, which goes to the picture pane instead.
   bool BeforeIndexNavigate(const std::string& url);
+  // Shows the picture a step leads to among the shown project's pictures, in
+  // the index page's order, in the picture pane, or full screen (the picture
+  // pane then catches up when the viewer closes: see ShowPicture). False when
+  // the project shows no pictures.
+  bool StepPicture(TPictureStep step, bool fullScreen = false);
+  // Status panel 2: what the picture pane shows, when it is one of the index
+  // page's pictures ("12 of 48 — name.jpg, 1920 x 1080, 412 KB"); else empty.
+  std::string PictureStatus(const std::string& shown) const;
+
+  // Where the window stood when it was last closed, as the settings file
+  // keeps it; none at the first start. Written with the settings when known.
+  const std::optional<TWindowPlacement>& WindowPlacement() const { return FWindow; }
+  void SetWindowPlacement(const TWindowPlacement& value) { FWindow = value; }
 
   // Start-up has set the folders and read the settings: the page timer may work.
   bool Ready() const { return FReady; }
@@ -128,8 +161,14 @@ class TMainState : private TProjectListObserver {
 
  private:
   int MakeIndex(const std::string& folder);
-  // Status panel 1: the start page of the selected entry while it is active.
+  // Status panel 1: the start page of the selected entry while it is active,
+  // and why it failed when it did.
   void ShowStartUrl();
+  std::string StartPageText(const TProj& proj);
+  // The index of the picture path among the index page's pictures.
+  std::optional<std::size_t> IndexOfPicture(const std::string& path) const;
+  // The pictures after and before the one a pane shows, decoded ahead.
+  void PrefetchNeighbours(const std::string& shown, TPane pane);
 
   // The list's changes reach the view; a change of the selected entry (Disable)
   // shows in status panel 1 too.
@@ -154,6 +193,13 @@ class TMainState : private TProjectListObserver {
   TProjectEntry* FSelected = nullptr;
   TJobQueue& FJobs;
   TCrawl FCrawl;
+  TJobProgress FProgress;
+  // The reason the start page's job failed, read once per job.
+  std::string FReasonJobId, FReason;
+  std::string FCreatedProject;
+  std::optional<TWindowPlacement> FWindow;
+  // The pictures the index page lists, in its order.
+  std::vector<std::string> FIndexPictures;
   // The index page's failures to be written.
   TReportOnce FIndexFailures;
 };

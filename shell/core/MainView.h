@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "projects/ProjectList.h"
 
@@ -25,10 +26,21 @@ class TMainView : public TProjectListObserver {
   // Navigates a pane to a local file's path or to "about:blank"; a failing
   // navigation is the view's to swallow.
   virtual void Navigate(TPane pane, const std::string& target) = 0;
+  // Pictures (local paths) a pane is likely to show next, most likely first:
+  // decoded ahead, so that a step shows one at once.
+  virtual void Prefetch(TPane pane, const std::vector<std::string>& pictures) = 0;
   // Reloads the index pane's page; may throw.
   virtual void RefreshIndex() = 0;
-  // Status bar panel 0 (picture count) or 1 (start URL).
+  // Status bar panel 0 (picture count), 1 (start URL, and why the start page
+  // failed) or 2 (the picture shown).
   virtual void SetStatusText(int panel, const std::string& text) = 0;
+  // A picture file's own width and height, read from its header; 0 and 0
+  // when it is no picture the program can read.
+  struct TPictureSize {
+    int Width = 0;
+    int Height = 0;
+  };
+  virtual TPictureSize PictureSize(const std::string& path) = 0;
   // Stops the directory watcher, aims it at folder (without trailing separator)
   // and starts it again; or only stops it.
   virtual void WatchFolder(const std::string& folder) = 0;

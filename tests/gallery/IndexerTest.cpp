@@ -43,6 +43,7 @@ class IndexPage : public testing::Test {
     options.CountLimit = limit;
     options.DecimalSeparator = separator;
     options.SetStatusText = [this](const std::string& text) { FStatus = text; };
+    options.Listed = &FListedNames;
     const int count = MakeIndexPage(buildFolder, 64, options);
     EXPECT_TRUE(platform::ReadWholeFile(FIndexFile, FPage));
     return count;
@@ -56,14 +57,19 @@ class IndexPage : public testing::Test {
     return names;
   }
 
-  // The names in the entries' alternative texts, sorted.
-  std::vector<std::string> Listed() const {
+  // The names in the entries' alternative texts, in the page's order.
+  std::vector<std::string> InPageOrder() const {
     std::vector<std::string> names;
     for (size_t at = FPage.find("alt=\""); at != std::string::npos; at = FPage.find("alt=\"", at)) {
       at += 5;
       const std::string alt = FPage.substr(at, FPage.find("\"></a>", at) - at);
       names.push_back(alt.substr(0, alt.rfind(" (")));
     }
+    return names;
+  }
+  // The same, sorted.
+  std::vector<std::string> Listed() const {
+    std::vector<std::string> names = InPageOrder();
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -73,6 +79,7 @@ class IndexPage : public testing::Test {
   const std::string FIndexFile = FRoot / "PicIdx.htm";
   std::string FImgExt = ImgExt;
   std::string FPage, FStatus;
+  std::vector<std::string> FListedNames;
 };
 
 TEST_F(IndexPage, NoPicturesGiveTheEmptyPage) {
@@ -118,6 +125,18 @@ TEST_F(IndexPage, TidiesThenLists) {
     EXPECT_EQ(Files(), c.After) << c.Before.front();
     EXPECT_EQ(Listed(), c.Listed) << c.Before.front();
   }
+}
+
+TEST_F(IndexPage, TheBuildTellsTheNamesListedInThePagesOrder) {
+  for (const char* name : {"b.jpg", "a.gif", "Project.dat", "c", "z.png", "m.jpeg"}) {
+    WriteFile(FFolder + name, 10);
+  }
+  EXPECT_EQ(Build(), 5);
+  EXPECT_EQ(FListedNames, InPageOrder());
+  EXPECT_EQ(FListedNames.size(), 5u);
+  // A build for no project lists nothing.
+  EXPECT_EQ(Build(""), 0);
+  EXPECT_TRUE(FListedNames.empty());
 }
 
 TEST_F(IndexPage, ListInLowerCaseStillKnowsPictures) {

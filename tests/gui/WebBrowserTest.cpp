@@ -434,5 +434,143 @@ TEST_F(WebBrowserTest, DropsNavigateOnlyWhenTheControlIsADropTarget) {
   EXPECT_EQ(FBrowser->LocationUrl(), picture);
 }
 
+TEST(ViewerBox, APictureLargerThanTheRoomIsScaledDownWithItsProportionsOnlyWhenFitting) {
+  const struct {
+    QSize Own, Room;
+    bool Fit;
+    QSize Box;
+  } cases[] = {
+      {{4000, 3000}, {1280, 800}, true, {1066, 800}},
+      {{3000, 4000}, {1280, 800}, true, {600, 800}},
+      {{4000, 1000}, {1280, 800}, true, {1280, 320}},
+      {{640, 480}, {1280, 800}, true, {640, 480}},  // never scaled up
+      {{4000, 3000}, {1280, 800}, false, {4000, 3000}},
+      {{4000, 3000}, {0, 0}, true, {4000, 3000}},  // no room known yet
+      {{}, {1280, 800}, true, {24, 24}},           // no picture: the broken mark's box
+      {{100000, 10}, {1280, 800}, true, {1280, 1}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ViewerBox(c.Own, c.Room, c.Fit), c.Box)
+        << c.Own.width() << "x" << c.Own.height() << (c.Fit ? " fit" : "");
+  }
+}
+
+TEST_F(WebBrowserTest, TheViewerCentresAPictureOnBlackAndFitsALargeOne) {
+  const std::string picture = FPictures + "/wide.png";
+  WritePicture(picture, 800, 600, Qt::red);
+  FBrowser->SetPictureViewer(true);
+  FBrowser->Navigate(picture);
+  ShowAll();
+  const QSize room = View().maximumViewportSize();
+  ASSERT_EQ(room, QSize(400, 300));
+  auto pictures = Pictures();
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_EQ(Box(pictures[0]).size(), QSize(400, 300));
+  EXPECT_EQ(Shown(pictures[0]).size(), QSize(400, 300));  // decoded at the size shown
+  EXPECT_EQ(View().verticalScrollBar()->maximum(), 0);
+
+  // At its own size: larger than the control, so scroll bars.
+  FBrowser->SetFitPictures(false);
+  ShowAll();
+  pictures = Pictures();
+  EXPECT_EQ(Box(pictures[0]).size(), QSize(800, 600));
+  EXPECT_GT(View().verticalScrollBar()->maximum(), 0);
+
+  // A small picture stands in the middle, black around it.
+  const std::string small = FPictures + "/small.png";
+  WritePicture(small, 100, 50, Qt::green);
+  FBrowser->SetFitPictures(true);
+  FBrowser->Navigate(small);
+  ShowAll();
+  const QImage shown = View().viewport()->grab().toImage();
+  EXPECT_EQ(shown.pixelColor(200, 150), QColor(Qt::green));
+  EXPECT_EQ(shown.pixelColor(5, 5), QColor(Qt::black));
+  EXPECT_EQ(shown.pixelColor(200, 290), QColor(Qt::black));
+  EXPECT_EQ(shown.pixelColor(140, 150), QColor(Qt::black));
+  EXPECT_EQ(shown.pixelColor(160, 150), QColor(Qt::green));
+
+  // A resized viewer fits the picture anew.
+  FBrowser->SetFitPictures(true);
+  FBrowser->Navigate(picture);
+  FHost->resize(200, 300);
+  ShowAll();
+  EXPECT_EQ(Box(Pictures().at(0)).size(), QSize(200, 150));
+}
+
+TEST_F(WebBrowserTest, APaneShowsAPictureAsBeforeOnWhite) {
+  const std::string small = FPictures + "/small.png";
+  WritePicture(small, 100, 50, Qt::green);
+  FBrowser->Navigate(small);
+  ShowAll();
+  const QImage shown = View().viewport()->grab().toImage();
+  EXPECT_EQ(shown.pixelColor(200, 150), QColor(Qt::white));
+}
+
+TEST_F(WebBrowserTest, APictureDecodedAheadIsShownWithoutADecodeOfItsOwnAndKeptForAStepBack) {
+  const std::string red = FPictures + "/red.png", blue = FPictures + "/blue.png";
+  WritePicture(red, 300, 200, Qt::red);
+  WritePicture(blue, 300, 200, Qt::blue);
+  FBrowser->Navigate(red);
+  ShowAll();
+  FBrowser->Prefetch({blue, FPictures + "/missing.png", FIndexFile});
+  ASSERT_TRUE(WaitUntil([this] { return Loader().PrefetchIdle(); }));
+  EXPECT_EQ(Loader().PrefetchDecodes(), 1);  // what is no picture file is not wished for
+  const int decodes = Loader().DecodeRequests();
+
+  FBrowser->Navigate(blue);
+  ShowAll();
+  EXPECT_EQ(Shown(Pictures().at(0)).toImage().pixelColor(150, 100), QColor(Qt::blue));
+  // And back: the picture shown before was kept.
+  FBrowser->Navigate(red);
+  ShowAll();
+  EXPECT_EQ(Shown(Pictures().at(0)).toImage().pixelColor(150, 100), QColor(Qt::red));
+  EXPECT_EQ(Loader().DecodeRequests(), decodes);
+
+  // A file changed since it was decoded ahead is decoded anew.
+  FBrowser->Prefetch({blue});
+  ASSERT_TRUE(WaitUntil([this] { return Loader().PrefetchIdle(); }));
+  QThread::msleep(10);
+  WritePicture(blue, 300, 200, Qt::green);
+  FBrowser->Navigate(blue);
+  ShowAll();
+  EXPECT_EQ(Shown(Pictures().at(0)).toImage().pixelColor(150, 100), QColor(Qt::green));
+  EXPECT_EQ(Loader().DecodeRequests(), decodes + 1);
+}
+
+TEST_F(WebBrowserTest, ThePageWaitsForAPictureBeingDecodedAheadInsteadOfDecodingItAgain) {
+  const std::string red = FPictures + "/red.png", blue = FPictures + "/blue.png";
+  WritePicture(red, 300, 200, Qt::red);
+  WritePicture(blue, 2000, 1500, Qt::blue);
+  FBrowser->Navigate(red);
+  ShowAll();
+  const int decodes = Loader().DecodeRequests();
+  FBrowser->Prefetch({blue});
+  FBrowser->Navigate(blue);  // at once, while it is being decoded ahead
+  ShowAll();
+  EXPECT_TRUE(Loader().PrefetchIdle());
+  EXPECT_EQ(Shown(Pictures().at(0)).toImage().pixelColor(1000, 700), QColor(Qt::blue));
+  EXPECT_EQ(Loader().DecodeRequests(), decodes);
+}
+
+TEST_F(WebBrowserTest, ALocalPictureIsDraggedOutAsItsFileAddress) {
+  WritePicture(FPictures + "/cat.png", 40, 40, Qt::red);
+  FBrowser->Navigate(WriteIndex());
+  ShowAll();
+  const PagePicture thumbnail = Pictures().at(0);
+  const QRect box = Box(thumbnail);
+  const auto data = View().PictureDragData(box.center());
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->urls(),
+            QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(FPictures + "/cat.png"))});
+  EXPECT_FALSE(View().PictureDragData(box.bottomRight() + QPoint(100, 100)));
+
+  // The shown picture too.
+  FBrowser->Navigate(FPictures + "/cat.png");
+  ShowAll();
+  const auto shown = View().PictureDragData(Box(Pictures().at(0)).center());
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->urls().at(0).toLocalFile().toStdString(), FPictures + "/cat.png");
+}
+
 }  // namespace
 }  // namespace pictaro::gui

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,23 @@ class FakeJobs : public TJobQueue {
     return found == States.end() ? jsNoState : static_cast<TJobState>(found->second);
   }
   void Delete(const std::string& jobId) override {
+    if (BeforeDelete) BeforeDelete(jobId);
     Deleted.push_back(jobId);
     States.erase(jobId);
+    Reasons.erase(jobId);
+  }
+  // What the job was submitted with, while it is written.
+  std::optional<TJobTarget> Target(const std::string& jobId) override {
+    if (States.count(jobId) == 0) return std::nullopt;
+    for (const TNMJob& job : Submitted) {
+      if (job.JobId == jobId) return TJobTarget{job.LocalFile, job.LocalFolder};
+    }
+    const auto found = Targets.find(jobId);
+    return found == Targets.end() ? std::nullopt : std::optional<TJobTarget>(found->second);
+  }
+  std::string FailureReason(const std::string& jobId) override {
+    const auto found = Reasons.find(jobId);
+    return found == Reasons.end() ? std::string() : found->second;
   }
 
   // The job submitted for the address; nullptr when none was.
@@ -49,7 +65,11 @@ class FakeJobs : public TJobQueue {
   std::map<std::string, int> States;  // written jobs; a missing one reads 100
   std::vector<std::string> Deleted;
   int DurableMarks = 0;  // how often the jobs so far were made durable
+  // Targets of written jobs the test made itself (not through Submit).
+  std::map<std::string, TJobTarget> Targets;
+  std::map<std::string, std::string> Reasons;  // failed jobs' reasons
   std::function<bool(const TNMJob&)> FailWhen;
+  std::function<void(const std::string& jobId)> BeforeDelete;
   // The message of a failing submission; by default it names the job file.
   std::string Message;
   // Run before each submission and durable mark, and after a durable mark:

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "jobs/JobLog.h"
 #include "jobs/JobQueue.h"
 #include "jobs/NMJobs.h"
 #include "platform/Exception.h"
@@ -260,6 +261,41 @@ TEST_F(NMJobs, JobStateReadsTheStateFile) {
     if (c.Content) Store(stateFile, c.Content);
     EXPECT_EQ(GetJobState("10000001"), c.Expected) << (c.Content ? c.Content : "no file");
   }
+}
+
+TEST_F(NMJobs, AFailedJobsReasonIsTheLastLineOfItsLog) {
+  const std::string log = FNm / "Data/State/10000001.nml";
+  EXPECT_EQ(GetJobFailureReason("10000001"), "");  // no log
+  Store(log,
+        "2026-12-15 10:00:01 failed http://h/a (HTTP 0, 0 bytes, 0.00 s): Connection refused\n"
+        "2026-12-15 10:05:01 failed http://h/a (HTTP 404, 0 bytes, 0.01 s): 404 Not Found\n\n");
+  EXPECT_EQ(GetJobFailureReason("10000001"), "404 Not Found");
+  // A line longer than what is read has lost its first fields: no reason.
+  Store(log, "2026-12-15 10:00:01 failed http://h/" + std::string(JobLogTailMax, 'a') +
+                 " (HTTP 404, 0 bytes, 0.01 s): 404 Not Found\n");
+  EXPECT_EQ(GetJobFailureReason("10000001"), "");
+  // Only a plain file of a valid identifier is read.
+  std::filesystem::remove(log);
+  std::filesystem::create_symlink(FNm / "elsewhere.nml", log);
+  Store(FNm / "elsewhere.nml", "2026-12-15 10:00:01 failed - (not fetched): planted\n");
+  EXPECT_EQ(GetJobFailureReason("10000001"), "");
+  EXPECT_EQ(GetJobFailureReason("../elsewhere"), "");
+}
+
+TEST_F(NMJobs, AJobsTargetIsWhatItsJobFileSays) {
+  TNMJob job("P");
+  job.Url = "http://host/a.jpg";
+  job.LocalFile = "a.jpg";
+  job.LocalFolder = "/pictures/";
+  job.Submit();
+  const auto target = GetJobTarget(job.JobId);
+  ASSERT_TRUE(target);
+  EXPECT_EQ(target->LocalFile, "a.jpg");
+  EXPECT_EQ(target->LocalFolder, "/pictures/");
+  Store(FNm / "Data/Jobs/10000009.nmj", "[SETTINGS]\r\nLocalFile=a.jpg\r\n");
+  EXPECT_FALSE(GetJobTarget("10000009"));  // no folder
+  DeleteJob(job.JobId);
+  EXPECT_FALSE(GetJobTarget(job.JobId));
 }
 
 TEST_F(NMJobs, DeleteJobRemovesTheFourFilesAndNothingElse) {

@@ -182,5 +182,27 @@ TEST(Files, ReadWholeFileHasACap) {
   EXPECT_FALSE(ReadWholeFile(dir.Path(), out));
 }
 
+TEST(Files, ReadFileTailReadsTheLastBytesOfAPlainFileOnly) {
+  TempDir dir;
+  WriteBytes(dir / "f", "first line\nlast line\n");
+  std::string out;
+  struct Case {
+    std::size_t Max;
+    const char* Tail;
+  };
+  for (const Case& c :
+       {Case{10, "last line\n"}, Case{100, "first line\nlast line\n"}, Case{0, ""}}) {
+    ASSERT_TRUE(ReadFileTail(dir / "f", c.Max, out)) << c.Max;
+    EXPECT_EQ(out, c.Tail) << c.Max;
+  }
+  EXPECT_FALSE(ReadFileTail(dir / "missing", 10, out));
+  EXPECT_EQ(errno, ENOENT);
+  ASSERT_EQ(symlink((dir / "f").c_str(), (dir / "link").c_str()), 0);
+  EXPECT_FALSE(ReadFileTail(dir / "link", 10, out));
+  ASSERT_EQ(mkfifo((dir / "tailfifo").c_str(), 0644), 0);
+  EXPECT_FALSE(ReadFileTail(dir / "tailfifo", 10, out));
+  EXPECT_FALSE(ReadFileTail(dir.Path(), 10, out));
+}
+
 }  // namespace
 }  // namespace pictaro::platform

@@ -162,6 +162,44 @@ TEST_F(MainState, ModernWebIsOnOnlyWhenTheFileSaysOne) {
   EXPECT_NE(Settings().find("\r\nModernWeb=0\r\n"), std::string::npos);
 }
 
+TEST_F(MainState, TheWindowsPlaceIsKeptInItsOwnSectionAfterTheOptions) {
+  Start();
+  EXPECT_FALSE(FState.WindowPlacement());  // a first start
+  FState.SaveSettings();
+  EXPECT_EQ(Settings().find("[Window]"), std::string::npos);  // not known: not written
+
+  FState.SetWindowPlacement({{40, 30, 1000, 700}, false, 120});
+  FState.SaveSettings();
+  EXPECT_EQ(Settings(), "[Options]\r\nProjDir=" + Program("Projects/") +
+                            "\r\nImgExt=GIF,JPG,JPEG,PNG,BMP,TIF,TIFF,PCX\r\n"
+                            "PageExt=HTM,HTML,ASP,PHTML,SHTML\r\nThumbSize=64\r\nModernWeb=0\r\n"
+                            "[Window]\r\nLeft=40\r\nTop=30\r\nWidth=1000\r\nHeight=700\r\n"
+                            "Maximized=0\r\nListWidth=120\r\n");
+
+  RecordingView view;
+  TMainState next(view, FProgram.Path(), "pictaro", FJobs);
+  next.SetUpFolders();
+  next.LoadSettings();
+  ASSERT_TRUE(next.WindowPlacement());
+  EXPECT_EQ(next.WindowPlacement()->Normal, (TRect{40, 30, 1000, 700}));
+  EXPECT_EQ(next.WindowPlacement()->ListWidth, 120);
+}
+
+TEST_F(MainState, TheProjectCreatedLastIsKnownByName) {
+  setenv("XDG_CONFIG_HOME", (FProgram / "config").c_str(), 1);
+  Start();
+  EXPECT_EQ(FState.CreatedProject(), "");
+  TNewProjectFields fields;
+  fields.Name = "Cats";
+  fields.Url = "http://host/cats/";
+  TProjectEntry& entry = FState.CreateProject(fields);
+  EXPECT_EQ(FState.CreatedProject(), "Cats");
+  EXPECT_EQ(&entry, Entry("Cats"));
+  fields.Name = "";
+  EXPECT_THROW(FState.CreateProject(fields), Exception);
+  EXPECT_EQ(FState.CreatedProject(), "Cats");
+}
+
 TEST_F(MainState, ThumbSizeThatIsNoNumberReadsAsDefault) {
   WriteSettings("ThumbSize=big\r\n");
   Start();

@@ -21,11 +21,18 @@ class RecordingView : public TMainView {
   void Navigate(TPane pane, const std::string& target) override {
     Navigations.push_back({pane, target});
   }
+  void Prefetch(TPane pane, const std::vector<std::string>& pictures) override {
+    Prefetched[static_cast<int>(pane)] = pictures;
+  }
   void RefreshIndex() override {
     ++Refreshes;
     if (RefreshFails) throw std::runtime_error("refresh failed");
   }
   void SetStatusText(int panel, const std::string& text) override { Status[panel] = text; }
+  TPictureSize PictureSize(const std::string& path) override {
+    ++PictureSizeReads;
+    return path.empty() ? TPictureSize{} : Dimensions;
+  }
   void WatchFolder(const std::string& folder) override {
     Watched = folder;
     ++WatchStarts;
@@ -56,9 +63,12 @@ class RecordingView : public TMainView {
 
   int IndexPaneWidth = -1;
   std::vector<Navigation> Navigations;
+  std::vector<std::string> Prefetched[3];  // the last wish of each pane
   int Refreshes = 0;
   bool RefreshFails = false;
-  std::string Status[2];
+  std::string Status[3];
+  TPictureSize Dimensions{640, 480};  // of every picture
+  int PictureSizeReads = 0;
   std::string Watched;
   int WatchStarts = 0;
   int BusyCount = 0;

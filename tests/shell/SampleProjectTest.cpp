@@ -7,9 +7,7 @@
 #include <QTest>
 #include <filesystem>
 #include <set>
-#include <thread>
 
-#include "outside/website/SiteServer.h"
 #include "platform/Files.h"
 #include "platform/gui/Dialogs.h"
 #include "projects/Proj.h"
@@ -20,28 +18,12 @@
 #include "tests/crawl/Settled.h"
 #include "tests/morvane/Harness.h"
 #include "tests/shell/GuiTest.h"
+#include "tests/shell/LocalWebSite.h"
 
 namespace pictaro {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The product's web site on a free port of 127.0.0.1, served from a thread.
-class LocalWebSite {
- public:
-  LocalWebSite() : FServer(PICTARO_WEBSITE_ROOT) {
-    if (FServer.Bind(0)) FThread = std::thread([this] { FServer.Listen(); });
-  }
-  ~LocalWebSite() {
-    FServer.Stop();
-    if (FThread.joinable()) FThread.join();
-  }
-  std::string Address() const { return "http://127.0.0.1:" + std::to_string(FServer.Port()); }
-
- private:
-  website::SiteServer FServer;
-  std::thread FThread;
-};
 
 std::set<std::string> PicturesIn(const std::string& folder) {
   std::set<std::string> names;
@@ -57,7 +39,7 @@ TEST(SampleProject, TheSampleCommandGrabsTheSamplePicturesFromTheLocalSite) {
   // Running before the window opens, whose start-up asks otherwise.
   ASSERT_TRUE(
       morvane::test::Morvane::WaitFor([] { return GetNMStatus() == TNMStatus::nmRunning; }));
-  LocalWebSite site;
+  test::LocalWebSite site;
   test::TempDir program;
   std::filesystem::copy_file(PICTARO_ADVERT, program / "advert.dll");
   test::GuiAnswers answers;
@@ -93,10 +75,16 @@ TEST(SampleProject, TheSampleCommandGrabsTheSamplePicturesFromTheLocalSite) {
   EXPECT_EQ(pictures.size(), static_cast<size_t>(proj->CurrImages)) << nm.Output();
   for (const TLink& link : proj->Links) EXPECT_LE(link.Level, 3) << link.Url;
 
-  // Shown as thumbnails once selected, and retired at close: every job finished.
-  form.State().SelectionChanged(form.State().Projects().Find("Sample Project"));
-  EXPECT_EQ(form.StatusText(0),
-            std::to_string(pictures.size()) + " picture(s) of " + std::to_string(proj->CurrImages));
+  // In view from its creation on, its thumbnails following the pictures as
+  // they arrive; retired at close: every job finished.
+  EXPECT_EQ(form.State().CurrProject(), "Sample Project");
+  const std::string count =
+      std::to_string(pictures.size()) + " picture(s) of " + std::to_string(proj->CurrImages);
+  test::ProcessUntil([&] {
+    form.Timer1Timer();
+    return form.StatusText(0) == count;
+  });
+  EXPECT_EQ(form.StatusText(0), count);
   form.close();
   EXPECT_FALSE(platform::FileExists(folder + "Project.dat"));
 }
