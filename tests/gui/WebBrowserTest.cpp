@@ -513,7 +513,7 @@ TEST_F(WebBrowserTest, APictureDecodedAheadIsShownWithoutADecodeOfItsOwnAndKeptF
   FBrowser->Navigate(red);
   ShowAll();
   FBrowser->Prefetch({blue, FPictures + "/missing.png", FIndexFile});
-  ASSERT_TRUE(WaitUntil([this] { return Loader().PrefetchIdle(); }));
+  ASSERT_TRUE(ProcessUntil([this] { return Loader().PrefetchIdle(); }));
   EXPECT_EQ(Loader().PrefetchDecodes(), 1);  // what is no picture file is not wished for
   const int decodes = Loader().DecodeRequests();
 
@@ -528,7 +528,7 @@ TEST_F(WebBrowserTest, APictureDecodedAheadIsShownWithoutADecodeOfItsOwnAndKeptF
 
   // A file changed since it was decoded ahead is decoded anew.
   FBrowser->Prefetch({blue});
-  ASSERT_TRUE(WaitUntil([this] { return Loader().PrefetchIdle(); }));
+  ASSERT_TRUE(ProcessUntil([this] { return Loader().PrefetchIdle(); }));
   QThread::msleep(10);
   WritePicture(blue, 300, 200, Qt::green);
   FBrowser->Navigate(blue);
