@@ -78,6 +78,18 @@ class XDisplay {
   void PressKey(const std::string& window, const std::string& key) const {
     Run("xdotool windowfocus --sync " + window + " key " + key + " 2>/dev/null");
   }
+  // Presses the key in the window until the window is gone (a key pressed
+  // before a new window takes the keyboard is lost); false when it stays.
+  bool Answer(const std::string& window, const std::string& key,
+              std::chrono::milliseconds timeout = std::chrono::seconds(30)) const {
+    return WaitUntil(
+        [&] {
+          if (!Exists(window)) return true;
+          PressKey(window, key);
+          return false;
+        },
+        timeout, [] { std::this_thread::sleep_for(std::chrono::milliseconds(500)); });
+  }
   // Whether the window still exists.
   bool Exists(const std::string& window) const {
     return !Run("xdotool getwindowname " + window + " 2>/dev/null").empty();

@@ -123,8 +123,7 @@ TEST_F(Program, WithoutADownloadManagerItEndsOnceItsBoxesAreAnswered) {
     SCOPED_TRACE(answer);
     const std::string box = display.AwaitWindow("Pictaro");
     ASSERT_FALSE(box.empty()) << "no box showed";
-    display.PressKey(box, answer);
-    ASSERT_TRUE(WaitUntil([&] { return !display.Exists(box); }, 30s));
+    ASSERT_TRUE(display.Answer(box, answer));
   }
   EXPECT_EQ(Ended(pid), 0);
 }
@@ -142,7 +141,7 @@ TEST_F(Program, ASecondCopyOnTheSameFolderSaysSoAndEnds) {
   const pid_t second = Start(display.Name());
   const std::string box = display.AwaitWindow("Pictaro");
   ASSERT_FALSE(box.empty()) << "the second copy showed no box";
-  display.PressKey(box, "Return");
+  EXPECT_TRUE(display.Answer(box, "Return"));
   EXPECT_EQ(Ended(second), 0);
   EXPECT_FALSE(platform::FileExists(FInstall / "PicIdx.htm"));
   EXPECT_EQ(kill(first, 0), 0) << "the running copy ended";
