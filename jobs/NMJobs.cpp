@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <mutex>
+#include <optional>
+
 #include "jobs/JobId.h"
 #include "jobs/JobLog.h"
 #include "platform/Exception.h"
@@ -32,9 +35,9 @@ bool ExistingFile(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-}  // namespace
-
-std::string GetNMExePath() {
+// Where the registry says the download manager is; empty when it says nowhere
+// that holds a file.
+std::string LookUpNMExePath() {
   const auto appPath = platform::RegReadString(Hive::LocalMachine, AppPathsKey, "");
   if (appPath.Status == RegStatus::Ok && ExistingFile(appPath.Value)) return appPath.Value;
 
@@ -42,10 +45,44 @@ std::string GetNMExePath() {
   const std::string folder = installDir.Status == RegStatus::Ok ? installDir.Value : "";
   const std::string path = folder + platform::PathDelim + std::string(NMExeName);
   if (ExistingFile(path)) return path;
+  return {};
+}
 
-  throw Exception(
-      "This program requires Net Morvane 3.0 or higher.\n"
-      "Please download it from " PICTARO_NM_WEB_ADDRESS);
+}  // namespace
+
+std::string GetNMExePath() {
+  // Every job's files are found through this path, so it is looked up again
+  // only when a registry file changed (each write makes a new file) or the
+  // program is gone: a look at the files' status instead of two reads a call.
+  struct TLookUp {
+    std::string MachineFile, UserFile;
+    std::optional<platform::FileVersion> Machine, User;
+    std::string Path;
+    bool SameRegistry(const TLookUp& other) const {
+      return MachineFile == other.MachineFile && UserFile == other.UserFile &&
+             Machine == other.Machine && User == other.User;
+    }
+  };
+  static std::mutex lock;
+  static TLookUp last;
+  TLookUp now;
+  now.MachineFile = platform::RegistryHivePath(Hive::LocalMachine);
+  now.UserFile = platform::RegistryHivePath(Hive::CurrentUser);
+  now.Machine = platform::VersionOf(now.MachineFile);
+  now.User = platform::VersionOf(now.UserFile);
+  {
+    const std::lock_guard<std::mutex> guard(lock);
+    if (!last.Path.empty() && now.SameRegistry(last) && ExistingFile(last.Path)) return last.Path;
+  }
+  now.Path = LookUpNMExePath();
+  if (now.Path.empty()) {
+    throw Exception(
+        "This program requires Net Morvane 3.0 or higher.\n"
+        "Please download it from " PICTARO_NM_WEB_ADDRESS);
+  }
+  const std::lock_guard<std::mutex> guard(lock);
+  last = now;
+  return now.Path;
 }
 
 std::string GetNMDir() {

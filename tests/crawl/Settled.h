@@ -3,11 +3,14 @@
 // can add a job after that, so a test or a benchmark may stop ticking.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
 #include "crawl/Crawl.h"
 #include "jobs/JobState.h"
+#include "jobs/NMJobs.h"
 #include "platform/Files.h"
 
 namespace pictaro::test {
@@ -15,6 +18,35 @@ namespace pictaro::test {
 class CrawlWatch {
  public:
   bool Settled(const TProjectList& projects, const TCrawlSettings& settings, TJobQueue& jobs) {
+    // The benchmarks count the files the programs open, so the watch opens
+    // nothing while neither the state folder nor Temp changed since its last
+    // look (each state change and page delivery renames a file there) and
+    // answers what that look found; it looks anyway once a second, for a
+    // change within the clock's tick.
+    const auto now = std::chrono::steady_clock::now();
+    const auto folders = FolderVersions(settings);
+    if (FFolders == folders && now - FLooked < std::chrono::seconds(1)) return FSettled;
+    FFolders = folders;
+    FLooked = now;
+    FSettled = LooksSettled(projects, settings, jobs);
+    return FSettled;
+  }
+
+ private:
+  using TVersions =
+      std::pair<std::optional<platform::FileVersion>, std::optional<platform::FileVersion>>;
+
+  static TVersions FolderVersions(const TCrawlSettings& settings) {
+    std::optional<platform::FileVersion> state;
+    try {
+      state = platform::VersionOf(GetStateDir());
+    } catch (const std::exception&) {
+      // No download manager known: its states are read each time.
+    }
+    return {state, platform::VersionOf(settings.TempDir)};
+  }
+
+  bool LooksSettled(const TProjectList& projects, const TCrawlSettings& settings, TJobQueue& jobs) {
     // The states first: a finished page job's page is in the Temp folder already.
     for (const TProjectEntry* entry : projects.ActiveEntries()) {
       if (platform::FileExists(settings.ProjectFolder(entry->Caption) + JournalName)) return false;
@@ -30,8 +62,10 @@ class CrawlWatch {
     return true;
   }
 
- private:
   std::unordered_set<std::string> FFinished;
+  std::optional<TVersions> FFolders;
+  std::chrono::steady_clock::time_point FLooked;
+  bool FSettled = false;  // what the last look found
 };
 
 }  // namespace pictaro::test

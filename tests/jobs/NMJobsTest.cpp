@@ -106,6 +106,16 @@ TEST_F(NMJobs, FindsTheInstallationThroughAppPathsThenInstallDir1) {
   EXPECT_EQ(GetPartialDir(), FNm.Path() + "/Data/Partial/");
 }
 
+TEST_F(NMJobs, TheInstallationIsLookedUpAgainOnceTheProgramIsGone) {
+  test::TempDir other;
+  Store(other / "morvane", "");
+  platform::RegWriteString(Hive::CurrentUser, "SOFTWARE\\Net Morvane", "InstallDir1", other.Path());
+  EXPECT_EQ(GetNMExePath(), FExe);
+  // No registry change: the program named by App Paths is removed.
+  std::filesystem::remove(FExe);
+  EXPECT_EQ(GetNMExePath(), other / "morvane");
+}
+
 TEST_F(NMJobs, WithoutAnInstallationEveryFolderUserFailsButCreateDoesNot) {
   platform::RegWriteString(Hive::LocalMachine, AppPathsKey, "", "");
   EXPECT_EQ(ErrorOf([] { GetNMExePath(); }), NotInstalled);
