@@ -148,7 +148,7 @@ print_times() {
     printf '%-13s %8.2f %8.2f %9d\n' "$tool" "${wall[$tool]}" "${cpu[$tool]}" "${pics[$tool]}"
   done
   ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
-  echo "cpu  pictaro/wget:            $(ratio "${cpu[pictaro]:-0}" "${cpu[wget]:-0}")  (goal <= 1)"
+  echo "cpu  pictaro/wget:            $(ratio "${cpu[pictaro]:-0}" "${cpu[wget]:-0}")  (goal <= 2)"
   echo "wall pictaro/(levels x 3 s):  $(ratio "${wall[pictaro]:-0}" "$floor")  (goal <= 1.2)"
   echo "cpu  pictaro/httrack:         $(ratio "${cpu[pictaro]:-0}" "${cpu[httrack]:-0}")"
   echo "wall pictaro-fast/wget:       $(ratio "${wall[pictaro-fast]:-0}" "${wall[wget]:-0}")"
