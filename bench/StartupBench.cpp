@@ -2,7 +2,6 @@
 // project list of 40 projects, against a bare Qt main window started the same
 // way (the part of the time that is Qt's own). Each figure is the least of
 // several runs, each in a child process of its own.
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,9 +13,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "jobs/NMJobs.h"
-#include "platform/Registry.h"
-#include "platform/WindowClass.h"
+#include "bench/BenchInstallation.h"
 #include "platform/gui/Application.h"
 #include "projects/Proj.h"
 #include "shell/Main.h"
@@ -65,19 +62,9 @@ double Least(const std::function<QWidget*()>& start, int runs) {
 }  // namespace
 
 int main() {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  pictaro::test::TempDir program, config, runtime;
-  setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
-  chmod(runtime.Path().c_str(), 0700);
   // A download manager installed and running, and 40 projects, half of them active.
-  const std::string nm = program / "morvane";
-  std::filesystem::copy_file("/bin/true", nm);
-  std::filesystem::copy_file(PICTARO_ADVERT, program / "advert.dll");
-  pictaro::platform::RegWriteString(
-      pictaro::platform::Hive::LocalMachine,
-      "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Morvane.exe", "", nm);
-  pictaro::platform::WindowClassHolder running(pictaro::NMWindowClass);
+  const pictaro::bench::TBenchInstallation installation;
+  const pictaro::test::TempDir& program = installation.Program;
   for (int i = 0; i < 40; ++i) {
     const std::string folder = program / ("Projects/Project " + std::to_string(i));
     std::filesystem::create_directories(folder);

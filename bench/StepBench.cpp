@@ -4,7 +4,6 @@
 // screen, against a plain decode of the same file with Qt's picture reader
 // (what any viewer pays to show the picture whole), measured in the same run.
 // The photos are made once into a folder under the build tree.
-#include <sys/stat.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,9 +20,7 @@
 #include <fstream>
 #include <vector>
 
-#include "jobs/NMJobs.h"
-#include "platform/Registry.h"
-#include "platform/WindowClass.h"
+#include "bench/BenchInstallation.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/TextWebBrowser.h"
 #include "platform/gui/WebBrowser.h"
@@ -116,18 +113,8 @@ struct Figures {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  pictaro::test::TempDir program, config, runtime, nm;
-  setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
-  chmod(runtime.Path().c_str(), 0700);
-  std::filesystem::copy_file(PICTARO_ADVERT, program / "advert.dll");
-  const std::string nmExe = nm / "morvane";
-  std::filesystem::copy_file("/bin/true", nmExe);
-  pictaro::platform::RegWriteString(
-      pictaro::platform::Hive::LocalMachine,
-      "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Morvane.exe", "", nmExe);
-  pictaro::platform::WindowClassHolder running(pictaro::NMWindowClass);
+  const pictaro::bench::TBenchInstallation installation;
+  const pictaro::test::TempDir& program = installation.Program;
   const fs::path folder = program / "Projects/Photos";
   fs::create_directories(folder);
 

@@ -4,7 +4,6 @@
 // against a bare read of the job states the tick reads. Then the same with a
 // quarter of the jobs failed and a project selected whose start page failed
 // (the list counts the failed jobs, status panel 1 gives the reason).
-#include <sys/stat.h>
 
 #include <QApplication>
 #include <QListWidget>
@@ -16,9 +15,7 @@
 #include <fstream>
 #include <utility>
 
-#include "jobs/NMJobs.h"
-#include "platform/Registry.h"
-#include "platform/WindowClass.h"
+#include "bench/BenchInstallation.h"
 #include "platform/gui/Application.h"
 #include "projects/Proj.h"
 #include "shell/Main.h"
@@ -37,21 +34,9 @@ double Microseconds(Clock::duration d) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  pictaro::test::TempDir program, config, runtime, nm;
-  setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
-  chmod(runtime.Path().c_str(), 0700);
-  std::filesystem::copy_file(PICTARO_ADVERT, program / "advert.dll");
-  const std::string nmExe = nm / "morvane";
-  std::filesystem::copy_file("/bin/true", nmExe);
-  for (const char* folder : {"Data/Jobs", "Data/State", "Data/Partial"}) {
-    std::filesystem::create_directories(nm / folder);
-  }
-  pictaro::platform::RegWriteString(
-      pictaro::platform::Hive::LocalMachine,
-      "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Morvane.exe", "", nmExe);
-  pictaro::platform::WindowClassHolder running(pictaro::NMWindowClass);
+  const pictaro::bench::TBenchInstallation installation;
+  const pictaro::test::TempDir& program = installation.Program;
+  const pictaro::test::TempDir& nm = installation.NM;
 
   std::vector<std::string> jobIds;
   for (int p = 0; p < Projects; ++p) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "tests/ErrorOf.h"
 #include "tests/crawl/CrawlFixture.h"
 
 namespace pictaro::test {
@@ -16,14 +17,7 @@ namespace fs = std::filesystem;
 
 using ProcessPages = CrawlTest;
 
-std::string ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "no error";
-}
+using test::ErrorOf;
 
 TEST_F(ProcessPages, AGalleryPageBecomesJobsAndLinks) {
   StartUp();

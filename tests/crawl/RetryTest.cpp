@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "tests/ErrorOf.h"
 #include "tests/crawl/CrawlFixture.h"
 
 namespace pictaro::test {
@@ -29,14 +30,7 @@ Job Picture(const std::string& name, const std::string& jobId, int state, bool w
   return {"http://host/gallery/" + name, jobId, state, written, name, done};
 }
 
-std::string ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "no error";
-}
+using test::ErrorOf;
 
 class RetryFailed : public CrawlTest {
  protected:

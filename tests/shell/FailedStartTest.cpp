@@ -15,10 +15,10 @@
 #include "shell/ProjDlg.h"
 #include "tests/GuiAnswers.h"
 #include "tests/TempDir.h"
-#include "tests/crawl/Settled.h"
 #include "tests/morvane/Harness.h"
 #include "tests/shell/GuiTest.h"
 #include "tests/shell/LocalWebSite.h"
+#include "tests/shell/TickUntilSettled.h"
 
 namespace pictaro {
 namespace {
@@ -85,15 +85,7 @@ TEST(FailedStart, ARefusedStartPageSaysWhyAndRetryBringsThePicturesOnceTheSiteIs
   EXPECT_TRUE(answers.Errors.empty()) << testing::PrintToString(answers.Errors);
   EXPECT_EQ(form.StatusText(1), start);
 
-  test::CrawlWatch watch;
-  const auto deadline = std::chrono::steady_clock::now() + 240s;
-  while (!watch.Settled(form.State().Projects(), form.State().CrawlSettings(), form.Jobs()) &&
-         std::chrono::steady_clock::now() < deadline) {
-    form.Timer1Timer();
-    test::ProcessUntil([] { return false; }, 200ms);
-  }
-  ASSERT_TRUE(watch.Settled(form.State().Projects(), form.State().CrawlSettings(), form.Jobs()))
-      << nm.Output();
+  ASSERT_TRUE(test::TickUntilSettled(form, 240s)) << nm.Output();
   const std::string folder = form.State().ProjDir() + "Sample Project/";
   const auto proj = LoadProject(folder + "Project.dat");
   EXPECT_GT(proj->CurrImages, 20);

@@ -10,6 +10,7 @@
 
 #include "projects/Proj.h"
 #include "shell/core/MainState.h"
+#include "tests/ErrorOf.h"
 #include "tests/FileBytes.h"
 #include "tests/TempDir.h"
 #include "tests/jobs/FakeJobs.h"
@@ -20,14 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "no error";
-}
+using test::ErrorOf;
 
 class MainStateCrawl : public testing::Test {
  protected:

@@ -15,10 +15,10 @@
 #include "shell/ProjDlg.h"
 #include "tests/GuiAnswers.h"
 #include "tests/TempDir.h"
-#include "tests/crawl/Settled.h"
 #include "tests/morvane/Harness.h"
 #include "tests/shell/GuiTest.h"
 #include "tests/shell/LocalWebSite.h"
+#include "tests/shell/TickUntilSettled.h"
 
 namespace pictaro {
 namespace {
@@ -55,15 +55,7 @@ TEST(SampleProject, TheSampleCommandGrabsTheSamplePicturesFromTheLocalSite) {
   // The download manager runs: nothing offered.
   EXPECT_TRUE(answers.Asked.empty()) << testing::PrintToString(answers.Asked);
 
-  test::CrawlWatch watch;
-  const auto deadline = std::chrono::steady_clock::now() + 240s;
-  while (!watch.Settled(form.State().Projects(), form.State().CrawlSettings(), form.Jobs()) &&
-         std::chrono::steady_clock::now() < deadline) {
-    form.Timer1Timer();
-    test::ProcessUntil([] { return false; }, 200ms);
-  }
-  ASSERT_TRUE(watch.Settled(form.State().Projects(), form.State().CrawlSettings(), form.Jobs()))
-      << nm.Output();
+  ASSERT_TRUE(test::TickUntilSettled(form, 240s)) << nm.Output();
   EXPECT_TRUE(answers.Errors.empty()) << testing::PrintToString(answers.Errors);
 
   const std::string folder = form.State().ProjDir() + "Sample Project/";
