@@ -17,7 +17,7 @@ if(PICTARO_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "The fuzz targets need clang (configure with CXX=clang++-14)")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -gline-tables-only)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -50,6 +50,18 @@ function(pictaro_warnings target)
   endif()
 endfunction()
 
+# Tests and benchmarks are built for a quick build: line tables only (a
+# failure's trace still names files and lines; full debug info doubles their
+# compile time), and their sources compiled together in batches so that the test
+# framework's and Qt's headers are read once a batch.
+# PICTARO_TESTS_FULL_DEBUG_INFO gives them full debug info for a debugger.
+function(pictaro_quick_to_build target)
+  if(NOT PICTARO_TESTS_FULL_DEBUG_INFO)
+    target_compile_options(${target} PRIVATE -g1)
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+endfunction()
+
 # A library of the project: pictaro_library(name SOURCES...).
 function(pictaro_library name)
   add_library(${name} STATIC ${ARGN})
@@ -63,6 +75,7 @@ function(pictaro_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   pictaro_warnings(${name})
+  pictaro_quick_to_build(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        PROPERTIES ENVIRONMENT "PICTARO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
 endfunction()

@@ -15,7 +15,10 @@ case "$flavour" in
   release)
     options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
   sanitize)
-    options=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_CXX_COMPILER=clang++-14
+    # Assertions on, line tables only: a sanitizer's report names files and
+    # lines, and full debug info would double the build.
+    options=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only
+             -DCMAKE_CXX_COMPILER=clang++-14
              -DPICTARO_SANITIZE=ON -DPICTARO_FUZZ=ON -DPICTARO_WITH_QT=OFF -DPICTARO_BENCH=OFF) ;;
   fuzz)
     options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14

@@ -13,21 +13,17 @@
 #include "html/LinkText.h"
 #include "platform/Exception.h"
 #include "tests/TempDir.h"
+#include "tests/html/ReadLinks.h"
 
 namespace pictaro {
 namespace {
 
-using Links = std::vector<std::pair<std::string, std::string>>;  // url, tag text
+using test::AllTags;
+using test::CrawlTags;
+using test::Links;
+using test::ReadLinks;
 
-constexpr std::uint32_t CrawlTags = 132745;
 constexpr const char* PageUrl = "http://h/d/p.html";
-
-Links ReadLinks(THtmlParser& parser) {
-  Links links;
-  for (int i = 0; i < parser.LinkCount(); ++i)
-    links.emplace_back(parser.LinkUrl(i), parser.LinkTag(i));
-  return links;
-}
 
 struct PageCase {
   const char* Name;
@@ -123,8 +119,6 @@ TEST_P(ExtractTest, RecordsResolvedLinks) {
   parser.SetHtml(GetParam().Html);
   EXPECT_EQ(ReadLinks(parser), GetParam().Expected);
 }
-
-constexpr std::uint32_t AllTags = 1048575;
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, ExtractTest,

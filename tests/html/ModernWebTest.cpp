@@ -12,6 +12,7 @@
 #include "html/SrcSet.h"
 #include "html/Url.h"
 #include "tests/FileBytes.h"
+#include "tests/html/ReadLinks.h"
 
 namespace pictaro {
 namespace {
@@ -146,17 +147,10 @@ TEST_P(SrcSetTest, GivesEveryCandidateUrlWithoutItsDescriptor) {
 
 INSTANTIATE_TEST_SUITE_P(SrcSet, SrcSetTest, testing::ValuesIn(SrcSetCases));
 
-using Links = std::vector<std::pair<std::string, std::string>>;  // url, tag text
-
-constexpr std::uint32_t CrawlTags = 132745;
-constexpr std::uint32_t AllTags = 1048575;
-
-Links ReadLinks(THtmlParser& parser) {
-  Links links;
-  for (int i = 0; i < parser.LinkCount(); ++i)
-    links.emplace_back(parser.LinkUrl(i), parser.LinkTag(i));
-  return links;
-}
+using test::AllTags;
+using test::CrawlTags;
+using test::Links;
+using test::ReadLinks;
 
 Links Scan(const std::string& html, bool responsive, std::uint32_t tags = CrawlTags) {
   THtmlParser parser;

@@ -18,20 +18,13 @@
 #include "tests/morvane/Harness.h"
 #include "tests/shell/GuiTest.h"
 #include "tests/shell/LocalWebSite.h"
+#include "tests/shell/ProjectPictures.h"
 #include "tests/shell/TickUntilSettled.h"
 
 namespace pictaro {
 namespace {
 
 using namespace std::chrono_literals;
-
-int PicturesIn(const std::string& folder) {
-  int count = 0;
-  for (const platform::DirEntry& entry : platform::ListDirectory(folder)) {
-    if (!entry.IsDir && entry.Name != "Project.dat") ++count;
-  }
-  return count;
-}
 
 TEST(FailedStart, ARefusedStartPageSaysWhyAndRetryBringsThePicturesOnceTheSiteIsUp) {
   morvane::test::Morvane nm;
@@ -89,7 +82,7 @@ TEST(FailedStart, ARefusedStartPageSaysWhyAndRetryBringsThePicturesOnceTheSiteIs
   const std::string folder = form.State().ProjDir() + "Sample Project/";
   const auto proj = LoadProject(folder + "Project.dat");
   EXPECT_GT(proj->CurrImages, 20);
-  EXPECT_EQ(PicturesIn(folder), proj->CurrImages) << nm.Output();
+  EXPECT_EQ(static_cast<int>(test::PicturesIn(folder).size()), proj->CurrImages) << nm.Output();
   form.Timer1Timer();
   test::ProcessUntil([] { return false; }, 500ms);
   test::Screenshot(form, "retried-project");

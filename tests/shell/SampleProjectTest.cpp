@@ -18,20 +18,14 @@
 #include "tests/morvane/Harness.h"
 #include "tests/shell/GuiTest.h"
 #include "tests/shell/LocalWebSite.h"
+#include "tests/shell/ProjectPictures.h"
 #include "tests/shell/TickUntilSettled.h"
 
 namespace pictaro {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::set<std::string> PicturesIn(const std::string& folder) {
-  std::set<std::string> names;
-  for (const platform::DirEntry& entry : platform::ListDirectory(folder)) {
-    if (!entry.IsDir && entry.Name != "Project.dat") names.insert(entry.Name);
-  }
-  return names;
-}
+using test::PicturesIn;
 
 TEST(SampleProject, TheSampleCommandGrabsTheSamplePicturesFromTheLocalSite) {
   morvane::test::Morvane nm;  // its own registry and runtime folder for this process
