@@ -1,17 +1,28 @@
 // Start-up of the main window: from a fresh process to the window shown, with a
 // project list of 40 projects, against a bare Qt main window started the same
-// way (the part of the time that is Qt's own). Each figure is the least of
-// several runs, each in a child process of its own.
+// way (the part of the time that is Qt's own). Beside them, a Qt main window
+// with a menu bar and a status bar and no code of ours: the part of Qt a
+// window with text needs before it is shown (the font database, the picture
+// formats the menu bar's icon is looked up in). Each figure is the least of
+// several runs, each in a child process of its own; the runs of the three
+// alternate, so that they meet the same disturbances from other work on the
+// machine (more rounds find more quiet moments on a busy one).
+//   bench_startup [--rounds N]
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QMainWindow>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "bench/BenchInstallation.h"
 #include "platform/gui/Application.h"
@@ -53,15 +64,36 @@ double TimeInChild(const std::function<QWidget*()>& start) {
   return ms;
 }
 
-double Least(const std::function<QWidget*()>& start, int runs) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) best = std::min(best, TimeInChild(start));
+// The least time of each start over runs rounds, the starts run in turn.
+std::vector<double> Least(const std::vector<std::function<QWidget*()>>& starts, int runs) {
+  std::vector<double> best(starts.size(), 1e9);
+  for (int round = 0; round < runs; ++round) {
+    for (std::size_t i = 0; i < starts.size(); ++i)
+      best[i] = std::min(best[i], TimeInChild(starts[i]));
+  }
   return best;
+}
+
+// A Qt main window with a menu and a status bar, as the main window has them.
+QWidget* WindowWithText() {
+  auto* window = new QMainWindow;
+  window->menuBar()->addMenu("&File")->addAction("E&xit");
+  window->statusBar()->showMessage("Ready");
+  return window;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  int runs = 7;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--rounds" && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
+    } else {
+      std::fprintf(stderr, "usage: bench_startup [--rounds N]\n");
+      return 2;
+    }
+  }
   // A download manager installed and running, and 40 projects, half of them active.
   const pictaro::bench::TBenchInstallation installation;
   const pictaro::test::TempDir& program = installation.Program;
@@ -76,15 +108,19 @@ int main() {
     pictaro::SaveProject(proj, folder + "/Project.dat");
   }
 
-  constexpr int Runs = 7;
-  const double bare = Least([] { return new QMainWindow; }, Runs);
-  const double pictaro = Least(
-      [&] {
-        return new pictaro::TMainForm(pictaro::TProgramPlace{program.Path(), "pictaro"});
-      },
-      Runs);
-  std::printf("start-up to the main window shown (least of %d runs)\n", Runs);
+  const std::vector<double> least =
+      Least({[] { return new QMainWindow; }, WindowWithText,
+             [&] {
+               return new pictaro::TMainForm(pictaro::TProgramPlace{program.Path(), "pictaro"});
+             }},
+            runs);
+  const double bare = least[0];
+  const double withText = least[1];
+  const double pictaro = least[2];
+  std::printf("start-up to the main window shown (least of %d runs)\n", runs);
   std::printf("  bare Qt main window        %8.1f ms\n", bare);
+  std::printf("  Qt window, menu and status %8.1f ms   %.2fx the bare window\n", withText,
+              withText / bare);
   std::printf("  Pictaro, 40 projects       %8.1f ms   %.2fx the bare window\n", pictaro,
               pictaro / bare);
   return 0;
