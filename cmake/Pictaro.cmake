@@ -55,9 +55,15 @@ endfunction()
 # compile time), and their sources compiled together in batches so that the test
 # framework's and Qt's headers are read once a batch.
 # PICTARO_TESTS_FULL_DEBUG_INFO gives them full debug info for a debugger.
+# Under the sanitizers the tests' own code is checked unoptimised and the
+# libraries they drive at -O1: optimising the tests would triple their compile
+# time and find nothing more.
 function(pictaro_quick_to_build target)
   if(NOT PICTARO_TESTS_FULL_DEBUG_INFO)
     target_compile_options(${target} PRIVATE -g1)
+  endif()
+  if(PICTARO_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
 endfunction()

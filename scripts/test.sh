@@ -28,17 +28,32 @@ stage "format"
 git -C "$root" ls-files -z '*.cpp' '*.h' ':!tests/fuzz/corpus/**' |
   (cd "$root" && xargs -0 clang-format --dry-run --Werror)
 
-stage "release build and tests"
+stage "release build"
 bash "$root/scripts/build.sh" release
+
+# One clang build under the sanitizers for the window-free tests and the fuzz
+# targets (the libraries under both are compiled once). It runs beside the
+# release tests and the package check, which mostly wait on processes and
+# sockets; its output goes to a log, shown if it fails.
+mkdir -p "$root/build"
+sanitize_log="$root/build/sanitize-build.log"
+setsid bash "$root/scripts/build.sh" sanitize >"$sanitize_log" 2>&1 &
+sanitize_build=$!
+trap 'kill -- -$sanitize_build 2>/dev/null || true' EXIT
+
+stage "release tests (the sanitizer build beside them)"
 ctest --test-dir "$root/build/release" --output-on-failure -j "$jobs" --timeout 600
 
 stage "Debian package, installed and run"
 bash "$root/tests/package/check-package.sh"
 
-# One clang build under the sanitizers for the window-free tests and the fuzz
-# targets: the libraries under both are compiled once.
-stage "sanitizer build"
-bash "$root/scripts/build.sh" sanitize
+stage "sanitizer build, the rest of it"
+if ! wait "$sanitize_build"; then
+  tail -n 80 "$sanitize_log"
+  echo "The sanitizer build failed; its whole output: $sanitize_log" >&2
+  exit 1
+fi
+trap - EXIT
 
 stage "sanitizer tests"
 ctest --test-dir "$root/build/sanitize" --output-on-failure -j "$jobs" --timeout 900

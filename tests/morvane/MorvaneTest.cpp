@@ -281,7 +281,9 @@ TEST(Morvane, DrippingServerFailsTheTransfer) {
     const char* Reason;
   } cases[] = {
       {{"--stall-seconds", "1"}, "too slow"},  // the default lowest speed
-      {{"--min-speed", "100", "--stall-seconds", "1", "--max-seconds", "2"}, "timed out"},
+      // The speed is checked over a window longer than the longest time, so
+      // that a drip slowed by a busy machine cannot fail it first.
+      {{"--min-speed", "100", "--stall-seconds", "30", "--max-seconds", "2"}, "timed out"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Reason);
