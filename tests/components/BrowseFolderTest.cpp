@@ -23,15 +23,13 @@
 #include "tests/GuiAnswers.h"
 #include "tests/QtApp.h"
 #include "tests/TempDir.h"
+#include "tests/components/ComponentsApp.h"
 
 namespace pictaro {
 namespace {
 
 using gui::TBrowseDialog;
 using test::TempDir;
-
-const testing::Environment* const guiEnvironment =
-    testing::AddGlobalTestEnvironment(new test::QtAppEnvironment<QApplication>);
 
 using test::ProcessEvents;
 using test::ProcessUntil;

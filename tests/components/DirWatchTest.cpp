@@ -19,6 +19,7 @@
 #include "tests/GuiAnswers.h"
 #include "tests/QtApp.h"
 #include "tests/TempDir.h"
+#include "tests/components/ComponentsApp.h"
 
 namespace pictaro {
 namespace {
@@ -26,9 +27,6 @@ namespace {
 using test::TempDir;
 using test::WriteBytes;
 using namespace std::chrono_literals;
-
-const testing::Environment* const QtApplication =
-    testing::AddGlobalTestEnvironment(new test::QtAppEnvironment<QCoreApplication>);
 
 using test::ProcessQueued;
 using test::ProcessUntil;

@@ -1,5 +1,5 @@
-// The application of the drop tests: the program's own, so that an error that
-// escapes a handler or a queued call reaches the standard error box path.
+// What the drop tests share: the components' application and a data object
+// with fixed formats.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,14 +10,9 @@
 
 #include "platform/ClipFormats.h"
 #include "platform/Ole.h"
-#include "platform/gui/Application.h"
-#include "tests/QtApp.h"
+#include "tests/components/ComponentsApp.h"
 
 namespace pictaro::test {
-
-// One application for the whole test program, whichever files it is made of.
-inline const testing::Environment* const DropTestAppEnvironment =
-    testing::AddGlobalTestEnvironment(new QtAppEnvironment<gui::TApplication>);
 
 // A data object with fixed formats, some of which may fail to deliver; it
 // counts what it is asked for.
