@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -132,6 +133,20 @@ const AsciiWeights* CachedAsciiWeights(const std::string& locale, const icu::Col
   return entry->second ? &*entry->second : nullptr;
 }
 
+// Whether the eight bytes at bytes are all printable ASCII (" " to "~"). A
+// byte test on the whole word: a "yes" is always right, a "no" may be wrong
+// when a byte outside ASCII stands among them.
+bool ArePrintableAscii(const char* bytes) {
+  constexpr std::uint64_t Ones = 0x0101010101010101u;
+  constexpr std::uint64_t Highs = 0x8080808080808080u;
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  const auto anyBelow = [](std::uint64_t w, std::uint8_t limit) {
+    return (w - Ones * limit) & ~w & Highs;
+  };
+  return ((word & Highs) | anyBelow(word, ' ') | anyBelow(word ^ (Ones * 0x7F), 1)) == 0;
+}
+
 // The part of a locale name before its code set or modifier ("de_DE.UTF-8@euro").
 std::string_view LanguageAndTerritory(std::string_view name) {
   return name.substr(0, name.find_first_of(".@"));
@@ -143,6 +158,33 @@ TLinkCollation::TLinkCollation() {
   const std::string locale = CollationLocale();
   FCollator = CreateCollator(locale);
   FAsciiWeights = CachedAsciiWeights(locale, *FCollator);
+  FPrintablesWeigh = FAsciiWeights != nullptr &&
+                     std::all_of(FAsciiWeights->begin() + ' ', FAsciiWeights->begin() + '~' + 1,
+                                 [](std::uint8_t weight) { return weight != 0; });
+}
+
+// Links are nearly all printable ASCII, which has a weight for every byte:
+// eight such bytes are recognised at once and written without a test each.
+char* TLinkCollation::WriteAsciiKey(char* out, std::string_view link) const {
+  const AsciiWeights& weights = *FAsciiWeights;
+  const char* at = link.data();
+  const char* const end = at + link.size();
+  if (FPrintablesWeigh) {
+    for (; end - at >= 8 && ArePrintableAscii(at); at += 8, out += 8) {
+      for (int i = 0; i < 8; ++i)
+        out[i] = static_cast<char>(weights[static_cast<unsigned char>(at[i])]);
+    }
+  }
+  unsigned seen = 0;  // every byte or-ed together: one test for all of them
+  for (; at < end; ++at) {
+    const auto code = static_cast<unsigned char>(*at);
+    seen |= code;
+    // The characters the collation ignores (weight 0) have no place in the key.
+    const std::uint8_t weight = weights[code & 0x7F];
+    *out = static_cast<char>(weight);
+    out += weight != 0;
+  }
+  return seen < 0x80 ? out : nullptr;
 }
 
 TLinkCollation::~TLinkCollation() = default;
