@@ -1,10 +1,12 @@
 #include "html/KeySort.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <numeric>
+#include <utility>
 
 namespace pictaro {
 
@@ -50,6 +52,38 @@ TChunk ChunkOf(std::string_view keys, const TKeyRef& ref, std::size_t depth, std
   return {bytes, (std::uint64_t{length} << RestShift) | place};
 }
 
+// A run this long or longer is sorted by its digits, a shorter one by comparisons.
+constexpr std::size_t RadixRun = 64;
+
+// Sorts chunks as operator< orders them, by their digits from the least
+// significant on (Rest, then the key bytes from the last), each a stable
+// pass, so tied keys keep their places without comparing them. No branch
+// depends on the keys, and a digit all the chunks share costs no pass.
+void RadixSort(std::vector<TChunk>& chunks, std::vector<TChunk>& scratch) {
+  constexpr int Digits = 1 + ChunkBytes;
+  const auto digit = [](const TChunk& chunk, int d) {
+    return d == 0 ? static_cast<std::size_t>(chunk.Rest())
+                  : static_cast<std::size_t>((chunk.Bytes >> (8 * (d - 1))) & 0xFF);
+  };
+  const std::size_t count = chunks.size();
+  std::array<std::array<std::uint32_t, 256>, Digits> places{};
+  for (const TChunk& chunk : chunks) {
+    for (int d = 0; d < Digits; ++d) ++places[d][digit(chunk, d)];
+  }
+  scratch.resize(count);
+  TChunk* from = chunks.data();
+  TChunk* to = scratch.data();
+  for (int d = 0; d < Digits; ++d) {
+    std::array<std::uint32_t, 256>& place = places[d];
+    if (place[digit(from[0], d)] == count) continue;
+    std::uint32_t sum = 0;
+    for (std::uint32_t& bucket : place) sum += std::exchange(bucket, sum);
+    for (std::size_t i = 0; i < count; ++i) to[place[digit(from[i], d)]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != chunks.data()) std::copy(from, from + count, chunks.data());
+}
+
 }  // namespace
 
 void SortByKeys(std::string_view keys, std::vector<TKeyRef>& refs) {
@@ -62,8 +96,9 @@ void SortByKeys(std::string_view keys, std::vector<TKeyRef>& refs) {
   // order[i] is the index in refs of the ref that goes to place i.
   std::vector<std::size_t> order(refs.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::vector<bool> same(refs.size(), false);
+  std::vector<std::uint8_t> same(refs.size(), 0);
   std::vector<TChunk> chunks;
+  std::vector<TChunk> scratch;
   std::vector<std::size_t> runOrder;
   chunks.reserve(refs.size());
 
@@ -79,16 +114,20 @@ void SortByKeys(std::string_view keys, std::vector<TKeyRef>& refs) {
     const Run run = runs.back();
     runs.pop_back();
     const std::size_t count = run.Last - run.First;
-    chunks.clear();
+    chunks.resize(count);
     bool sorted = true;
     for (std::size_t place = 0; place < count; ++place) {
-      chunks.push_back(ChunkOf(keys, refs[order[run.First + place]], run.Depth, place));
-      sorted = sorted && (place == 0 || !(chunks[place] < chunks[place - 1]));
+      chunks[place] = ChunkOf(keys, refs[order[run.First + place]], run.Depth, place);
+      sorted &= place == 0 || !(chunks[place] < chunks[place - 1]);
     }
     // A run often comes sorted: with all its keys tied on these bytes too (a
     // common beginning).
     if (!sorted) {
-      std::sort(chunks.begin(), chunks.end());
+      if (count >= RadixRun) {
+        RadixSort(chunks, scratch);
+      } else {
+        std::sort(chunks.begin(), chunks.end());
+      }
       runOrder.assign(order.begin() + static_cast<std::ptrdiff_t>(run.First),
                       order.begin() + static_cast<std::ptrdiff_t>(run.Last));
       for (std::size_t i = 0; i < count; ++i) {
@@ -103,7 +142,7 @@ void SortByKeys(std::string_view keys, std::vector<TKeyRef>& refs) {
       if (end - start > 1 && chunks[start].Rest() > ChunkBytes) {
         runs.push_back({run.First + start, run.First + end, run.Depth + ChunkBytes});
       } else {
-        for (std::size_t i = start + 1; i < end; ++i) same[run.First + i] = true;
+        for (std::size_t i = start + 1; i < end; ++i) same[run.First + i] = 1;
       }
       start = end;
     }
@@ -113,7 +152,7 @@ void SortByKeys(std::string_view keys, std::vector<TKeyRef>& refs) {
   sortedRefs.reserve(refs.size());
   for (std::size_t i = 0; i < refs.size(); ++i) {
     sortedRefs.push_back(refs[order[i]]);
-    sortedRefs.back().SameAsPrevious = same[i];
+    sortedRefs.back().SameAsPrevious = same[i] != 0;
   }
   refs.swap(sortedRefs);
 }

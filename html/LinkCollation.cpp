@@ -133,14 +133,12 @@ const AsciiWeights* CachedAsciiWeights(const std::string& locale, const icu::Col
   return entry->second ? &*entry->second : nullptr;
 }
 
-// Whether the eight bytes at bytes are all printable ASCII (" " to "~"). A
+// Whether the eight bytes of word are all printable ASCII (" " to "~"). A
 // byte test on the whole word: a "yes" is always right, a "no" may be wrong
 // when a byte outside ASCII stands among them.
-bool ArePrintableAscii(const char* bytes) {
+bool ArePrintableAscii(std::uint64_t word) {
   constexpr std::uint64_t Ones = 0x0101010101010101u;
   constexpr std::uint64_t Highs = 0x8080808080808080u;
-  std::uint64_t word = 0;
-  std::memcpy(&word, bytes, sizeof word);
   const auto anyBelow = [](std::uint64_t w, std::uint8_t limit) {
     return (w - Ones * limit) & ~w & Highs;
   };
@@ -170,9 +168,15 @@ char* TLinkCollation::WriteAsciiKey(char* out, std::string_view link) const {
   const char* at = link.data();
   const char* const end = at + link.size();
   if (FPrintablesWeigh) {
-    for (; end - at >= 8 && ArePrintableAscii(at); at += 8, out += 8) {
+    // The key of eight bytes is put together in a word and stored at once.
+    for (; end - at >= 8; at += 8, out += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, at, sizeof word);
+      if (!ArePrintableAscii(word)) break;
+      std::uint64_t key = 0;
       for (int i = 0; i < 8; ++i)
-        out[i] = static_cast<char>(weights[static_cast<unsigned char>(at[i])]);
+        key |= std::uint64_t{weights[(word >> (8 * i)) & 0x7F]} << (8 * i);
+      std::memcpy(out, &key, sizeof key);
     }
   }
   unsigned seen = 0;  // every byte or-ed together: one test for all of them
