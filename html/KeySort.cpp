@@ -40,12 +40,14 @@ TChunk ChunkOf(std::string_view keys, const TKeyRef& ref, std::size_t depth, std
   const std::size_t begin = ref.Begin + depth;
   const std::size_t length = std::min(ref.End - begin, ChunkBytes + 1);
   std::uint64_t bytes = 0;
-  if (length >= ChunkBytes) {
-    // Eight bytes at once, turned so that the first is the highest.
+  if (begin + ChunkBytes <= keys.size()) {
+    // Eight bytes at once (those past a shorter key belong to the next one,
+    // and are cleared), turned so that the first is the highest.
     std::memcpy(&bytes, keys.data() + begin, ChunkBytes);
     if constexpr (std::endian::native == std::endian::little) bytes = __builtin_bswap64(bytes);
+    if (length < ChunkBytes) bytes &= ~(~std::uint64_t{0} >> (8 * length));
   } else {
-    for (std::size_t i = 0; i < length; ++i) {
+    for (std::size_t i = 0; i < std::min(length, ChunkBytes); ++i) {
       bytes |= std::uint64_t{static_cast<unsigned char>(keys[begin + i])} << (8 * (7 - i));
     }
   }
