@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "html/ByteWords.h"
 #include "platform/Exception.h"
 
 namespace pictaro {
@@ -133,16 +134,9 @@ const AsciiWeights* CachedAsciiWeights(const std::string& locale, const icu::Col
   return entry->second ? &*entry->second : nullptr;
 }
 
-// Whether the eight bytes of word are all printable ASCII (" " to "~"). A
-// byte test on the whole word: a "yes" is always right, a "no" may be wrong
-// when a byte outside ASCII stands among them.
+// Whether the eight bytes of word are all printable ASCII (" " to "~").
 bool ArePrintableAscii(std::uint64_t word) {
-  constexpr std::uint64_t Ones = 0x0101010101010101u;
-  constexpr std::uint64_t Highs = 0x8080808080808080u;
-  const auto anyBelow = [](std::uint64_t w, std::uint8_t limit) {
-    return (w - Ones * limit) & ~w & Highs;
-  };
-  return ((word & Highs) | anyBelow(word, ' ') | anyBelow(word ^ (Ones * 0x7F), 1)) == 0;
+  return ((word & ByteHighs) | BytesBelow(word, ' ') | BytesEqualTo(word, '\x7F')) == 0;
 }
 
 // The part of a locale name before its code set or modifier ("de_DE.UTF-8@euro").
@@ -170,8 +164,7 @@ char* TLinkCollation::WriteAsciiKey(char* out, std::string_view link) const {
   if (FPrintablesWeigh) {
     // The key of eight bytes is put together in a word and stored at once.
     for (; end - at >= 8; at += 8, out += 8) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, at, sizeof word);
+      const std::uint64_t word = WordAt(at);
       if (!ArePrintableAscii(word)) break;
       std::uint64_t key = 0;
       for (int i = 0; i < 8; ++i)

@@ -4,11 +4,11 @@
 // anchor, in this order.
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "html/AbsUrl.h"
 #include "html/BaseStack.h"
+#include "html/ByteWords.h"
 #include "html/HtmlPars.h"
 #include "html/LinkText.h"
 #include "html/SrcSet.h"
@@ -20,17 +20,10 @@ namespace {
 
 // Whether text holds a CR or an LF, eight bytes at a time (links seldom do).
 bool HasLineBreak(std::string_view text) {
-  constexpr std::uint64_t Ones = 0x0101010101010101u;
-  constexpr std::uint64_t Highs = 0x8080808080808080u;
-  const auto holds = [](std::uint64_t word, char c) {
-    const std::uint64_t x = word ^ (Ones * static_cast<unsigned char>(c));
-    return ((x - Ones) & ~x & Highs) != 0;
-  };
   std::size_t i = 0;
   for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    if (holds(word, '\r') || holds(word, '\n')) return true;
+    const std::uint64_t word = WordAt(text.data() + i);
+    if ((BytesEqualTo(word, '\r') | BytesEqualTo(word, '\n')) != 0) return true;
   }
   for (; i < text.size(); ++i) {
     if (text[i] == '\r' || text[i] == '\n') return true;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 
+#include "html/ByteWords.h"
 #include "platform/Text.h"
 
 #if defined(__SSE2__)
@@ -28,23 +29,8 @@ bool StartsWithAnyCase(std::string_view s, std::string_view prefix) {
   return true;
 }
 
-// Eight bytes of text as one word, the first in the lowest place.
+// Words of eight bytes are read where their first byte is the lowest.
 constexpr bool WordsReadable = std::endian::native == std::endian::little;
-constexpr std::uint64_t Ones = 0x0101010101010101u;
-constexpr std::uint64_t Highs = 0x8080808080808080u;
-
-std::uint64_t WordAt(const char* bytes) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
-
-// The high bit of the bytes of word equal to c. A borrow may mark a byte above
-// one that is equal, never below: the lowest mark is always right.
-std::uint64_t BytesEqualTo(std::uint64_t word, char c) {
-  const std::uint64_t x = word ^ (Ones * static_cast<unsigned char>(c));
-  return (x - Ones) & ~x & Highs;
-}
 
 // The first position of a or b in s, eight bytes at a time. (find_first_of
 // looks each byte up in its set with a library call, which is slow on long
@@ -71,12 +57,7 @@ void AssignLowerAscii(std::string& out, std::string_view s) {
   if constexpr (WordsReadable) {
     for (; i + 8 <= s.size(); i += 8) {
       const std::uint64_t word = WordAt(s.data() + i);
-      // The high bit of each ASCII byte from "A" on, and of each after "Z".
-      const std::uint64_t sevenBits = word & ~Highs;
-      const std::uint64_t fromA = sevenBits + Ones * (0x80 - 'A');
-      const std::uint64_t afterZ = sevenBits + Ones * (0x80 - 'Z' - 1);
-      const std::uint64_t upper = fromA & ~afterZ & ~word & Highs;
-      const std::uint64_t lowered = word | (upper >> 2);
+      const std::uint64_t lowered = word | (BytesBetween(word, 'A', 'Z') >> 2);
       std::memcpy(out.data() + i, &lowered, sizeof lowered);
     }
   }
@@ -87,11 +68,7 @@ void AssignLowerAscii(std::string& out, std::string_view s) {
 std::uint64_t UpperStart(std::string_view s) {
   if (!WordsReadable || s.size() < 8) return 0;
   const std::uint64_t word = WordAt(s.data());
-  const std::uint64_t sevenBits = word & ~Highs;
-  const std::uint64_t fromA = sevenBits + Ones * (0x80 - 'a');
-  const std::uint64_t afterZ = sevenBits + Ones * (0x80 - 'z' - 1);
-  const std::uint64_t lower = fromA & ~afterZ & ~word & Highs;
-  return word & ~(lower >> 2);
+  return word & ~(BytesBetween(word, 'a', 'z') >> 2);
 }
 
 // The last position of a or b in s: the last a, unless a b comes after it.
