@@ -54,8 +54,10 @@ TChunk ChunkOf(std::string_view keys, const TKeyRef& ref, std::size_t depth, std
   return {bytes, (std::uint64_t{length} << RestShift) | place};
 }
 
-// A run this long or longer is sorted by its digits, a shorter one by comparisons.
-constexpr std::size_t RadixRun = 64;
+// A run this long or longer is sorted by its digits (its cost grows as its
+// length), a shorter one by comparisons, which cost less on the runs of
+// nearly every page.
+constexpr std::size_t RadixRun = 1024;
 
 // Sorts chunks as operator< orders them, by their digits from the least
 // significant on (Rest, then the key bytes from the last), each a stable

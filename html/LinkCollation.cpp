@@ -139,6 +139,13 @@ bool ArePrintableAscii(std::uint64_t word) {
   return ((word & ByteHighs) | BytesBelow(word, ' ') | BytesEqualTo(word, '\x7F')) == 0;
 }
 
+// The weights of the eight bytes of word in their places, one lookup each.
+template <std::size_t... Places>
+std::uint64_t KeyWord(const AsciiWeights& weights, std::uint64_t word,
+                      std::index_sequence<Places...> /*places*/) {
+  return ((std::uint64_t{weights[(word >> (8 * Places)) & 0x7F]} << (8 * Places)) | ...);
+}
+
 // The part of a locale name before its code set or modifier ("de_DE.UTF-8@euro").
 std::string_view LanguageAndTerritory(std::string_view name) {
   return name.substr(0, name.find_first_of(".@"));
@@ -166,9 +173,7 @@ char* TLinkCollation::WriteAsciiKey(char* out, std::string_view link) const {
     for (; end - at >= 8; at += 8, out += 8) {
       const std::uint64_t word = WordAt(at);
       if (!ArePrintableAscii(word)) break;
-      std::uint64_t key = 0;
-      for (int i = 0; i < 8; ++i)
-        key |= std::uint64_t{weights[(word >> (8 * i)) & 0x7F]} << (8 * i);
+      const std::uint64_t key = KeyWord(weights, word, std::make_index_sequence<8>());
       std::memcpy(out, &key, sizeof key);
     }
   }
