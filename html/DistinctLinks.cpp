@@ -1,6 +1,7 @@
 #include "html/DistinctLinks.h"
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <string_view>
 
@@ -8,17 +9,48 @@ namespace pictaro {
 
 namespace {
 
-// FNV-1a from a random offset basis.
+std::uint64_t Load(const char* bytes, std::size_t count) {
+  std::uint64_t value = 0;
+  std::memcpy(&value, bytes, count);
+  return value;
+}
+
+// A 64 x 64 bit product folded to 64 bits: every bit of it depends on every
+// bit of both factors.
+std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
+  __extension__ using Product = unsigned __int128;
+  const Product product = static_cast<Product>(a) * b;
+  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
+// Eight bytes at a time, each word mixed into the state with a factor drawn
+// at random once per process (with the length, the starting state).
 std::uint32_t Hash(std::string_view bytes) {
-  static const std::uint64_t seed = [] {
+  struct Seeds {
+    std::uint64_t Start;
+    std::uint64_t Factor;
+  };
+  static const Seeds seeds = [] {
     std::random_device device;
-    return (std::uint64_t{device()} << 32) ^ device() ^ 0xcbf29ce484222325u;
+    const auto draw = [&device] { return (std::uint64_t{device()} << 32) ^ device(); };
+    const std::uint64_t start = draw();
+    return Seeds{start, draw() | 1};
   }();
-  std::uint64_t hash = seed;
-  for (const char c : bytes) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001b3u;
+  const char* at = bytes.data();
+  std::size_t left = bytes.size();
+  std::uint64_t hash = seeds.Start ^ left;
+  for (; left > 8; at += 8, left -= 8) hash = Mix(hash ^ Load(at, 8), seeds.Factor);
+  // The last one to eight bytes, or none; with the length known, these words
+  // tell every ending apart.
+  std::uint64_t last = 0;
+  if (left >= 4) {
+    last = (Load(at, 4) << 32) | Load(at + left - 4, 4);
+  } else if (left > 0) {
+    last = (std::uint64_t{static_cast<unsigned char>(at[0])} << 16) |
+           (std::uint64_t{static_cast<unsigned char>(at[left / 2])} << 8) |
+           static_cast<unsigned char>(at[left - 1]);
   }
+  hash = Mix(hash ^ last, seeds.Factor ^ 0x9e3779b97f4a7c15u);
   return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
@@ -61,8 +93,11 @@ void TDistinctLinks::Grow() {
 }
 
 void TDistinctLinks::Clear() {
-  FCount = 0;
   if (FEntries.size() > KeptEntries) FEntries.resize(KeptEntries);
+  for (std::size_t i = 0; i < std::min(FCount, FEntries.size()); ++i) {
+    if (FEntries[i].Url.capacity() > KeptLinkBytes) std::string().swap(FEntries[i].Url);
+  }
+  FCount = 0;
   if (FSlots.size() <= KeptSlots) {
     std::fill(FSlots.begin(), FSlots.end(), Slot{0, 0});
   } else {

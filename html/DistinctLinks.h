@@ -39,10 +39,12 @@ class TDistinctLinks {
   void Grow();
 
   // What a list keeps for the next page when it is cleared: the slots of a
-  // page of a few thousand links, and the strings of as many entries, whose
-  // buffers the next page's links then reuse instead of allocating anew.
+  // page of five hundred links, and the strings of the entries of a page of a
+  // few thousand, whose buffers the next page's links then reuse instead of
+  // allocating anew (but not a buffer grown for a link of unusual length).
   static constexpr std::size_t KeptSlots = 1024;
-  static constexpr std::size_t KeptEntries = KeptSlots / 2;
+  static constexpr std::size_t KeptEntries = 4096;
+  static constexpr std::size_t KeptLinkBytes = 256;
 
   std::vector<Entry> FEntries;  // the first FCount hold the links
   std::size_t FCount = 0;

@@ -9,12 +9,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "html/ByteWords.h"
 #include "platform/Exception.h"
 
 namespace pictaro {
@@ -132,6 +134,18 @@ const AsciiWeights* CachedAsciiWeights(const std::string& locale, const icu::Col
   return entry->second ? &*entry->second : nullptr;
 }
 
+// Whether the eight bytes of word are all printable ASCII (" " to "~").
+bool ArePrintableAscii(std::uint64_t word) {
+  return ((word & ByteHighs) | BytesBelow(word, ' ') | BytesEqualTo(word, '\x7F')) == 0;
+}
+
+// The weights of the eight bytes of word in their places, one lookup each.
+template <std::size_t... Places>
+std::uint64_t KeyWord(const AsciiWeights& weights, std::uint64_t word,
+                      std::index_sequence<Places...> /*places*/) {
+  return ((std::uint64_t{weights[(word >> (8 * Places)) & 0x7F]} << (8 * Places)) | ...);
+}
+
 // The part of a locale name before its code set or modifier ("de_DE.UTF-8@euro").
 std::string_view LanguageAndTerritory(std::string_view name) {
   return name.substr(0, name.find_first_of(".@"));
@@ -143,6 +157,36 @@ TLinkCollation::TLinkCollation() {
   const std::string locale = CollationLocale();
   FCollator = CreateCollator(locale);
   FAsciiWeights = CachedAsciiWeights(locale, *FCollator);
+  FPrintablesWeigh = FAsciiWeights != nullptr &&
+                     std::all_of(FAsciiWeights->begin() + ' ', FAsciiWeights->begin() + '~' + 1,
+                                 [](std::uint8_t weight) { return weight != 0; });
+}
+
+// Links are nearly all printable ASCII, which has a weight for every byte:
+// eight such bytes are recognised at once and written without a test each.
+char* TLinkCollation::WriteAsciiKey(char* out, std::string_view link) const {
+  const AsciiWeights& weights = *FAsciiWeights;
+  const char* at = link.data();
+  const char* const end = at + link.size();
+  if (FPrintablesWeigh) {
+    // The key of eight bytes is put together in a word and stored at once.
+    for (; end - at >= 8; at += 8, out += 8) {
+      const std::uint64_t word = WordAt(at);
+      if (!ArePrintableAscii(word)) break;
+      const std::uint64_t key = KeyWord(weights, word, std::make_index_sequence<8>());
+      std::memcpy(out, &key, sizeof key);
+    }
+  }
+  unsigned seen = 0;  // every byte or-ed together: one test for all of them
+  for (; at < end; ++at) {
+    const auto code = static_cast<unsigned char>(*at);
+    seen |= code;
+    // The characters the collation ignores (weight 0) have no place in the key.
+    const std::uint8_t weight = weights[code & 0x7F];
+    *out = static_cast<char>(weight);
+    out += weight != 0;
+  }
+  return seen < 0x80 ? out : nullptr;
 }
 
 TLinkCollation::~TLinkCollation() = default;

@@ -34,30 +34,17 @@ class TLinkCollation {
   // Whether this collation orders ASCII text character by character, so that
   // ASCII links have keys of their own.
   [[nodiscard]] bool HasAsciiKeys() const { return FAsciiWeights != nullptr; }
-  // Appends the ASCII key of link to keys and reports true; reports false,
-  // with part of a key appended, when link has a byte outside ASCII. Only
-  // when HasAsciiKeys().
-  bool AppendAsciiKey(std::string& keys, std::string_view link) const {
-    const std::size_t begin = keys.size();
-    keys.resize(begin + link.size());
-    char* out = keys.data() + begin;
-    for (const char c : link) {
-      const auto code = static_cast<unsigned char>(c);
-      if (code >= 0x80) return false;
-      // The characters the collation ignores (weight 0) have no place in the key.
-      const std::uint8_t weight = (*FAsciiWeights)[code];
-      *out = static_cast<char>(weight);
-      out += weight != 0;
-    }
-    keys.resize(static_cast<std::size_t>(out - keys.data()));
-    return true;
-  }
+  // Writes the ASCII key of link at out (room for link.size() bytes) and
+  // returns the end of what it wrote; nullptr, with part of a key written,
+  // when link has a byte outside ASCII. Only when HasAsciiKeys().
+  char* WriteAsciiKey(char* out, std::string_view link) const;
 
  private:
   std::unique_ptr<icu::Collator> FCollator;
   const std::array<std::uint8_t, 128>* FAsciiWeights = nullptr;
-  std::string FFolded;    // a link being collated, case-folded
-  std::u16string FUtf16;  // the same in UTF-16
+  bool FPrintablesWeigh = false;  // no printable ASCII character is ignored
+  std::string FFolded;            // a link being collated, case-folded
+  std::u16string FUtf16;          // the same in UTF-16
 };
 
 // link with every valid UTF-8 character case-folded and every invalid byte

@@ -19,29 +19,39 @@ void TLinkList::Clear() {
   FPending = false;
 }
 
-// The keys of the links, one after another: ASCII keys when the collation has
-// them and every link is ASCII (the links of nearly every page), the
-// collation's keys otherwise.
-void TLinkList::MakeKeys(std::string& keys, std::vector<TKeyRef>& refs) {
+// The keys of the links, one after another in FKeys, and their places in
+// FRefs: ASCII keys when the collation has them and every link is ASCII (the
+// links of nearly every page), the collation's keys otherwise. Both buffers
+// are kept from page to page; the one of ASCII keys only grows, so it is not
+// cleared for every page.
+std::string_view TLinkList::MakeKeys() {
   if (!FCollation) FCollation = std::make_unique<TLinkCollation>();
-  refs.reserve(FDistinct.Count());
+  FRefs.clear();
+  FRefs.reserve(FDistinct.Count());
   if (FCollation->HasAsciiKeys()) {
-    keys.reserve(FDistinct.Bytes());
-    for (std::size_t i = 0; i < FDistinct.Count(); ++i) {
-      const std::size_t begin = keys.size();
-      if (!FCollation->AppendAsciiKey(keys, FDistinct.Url(i))) break;
-      refs.push_back({begin, keys.size(), i});
+    // An ASCII key is never longer than its link.
+    if (FKeys.size() < FDistinct.Bytes()) FKeys.resize(FDistinct.Bytes());
+    char* const keys = FKeys.data();
+    char* out = keys;
+    std::size_t i = 0;
+    for (; i < FDistinct.Count(); ++i) {
+      char* const end = FCollation->WriteAsciiKey(out, FDistinct.Url(i));
+      if (end == nullptr) break;
+      FRefs.push_back(
+          {static_cast<std::size_t>(out - keys), static_cast<std::size_t>(end - keys), i});
+      out = end;
     }
-    if (refs.size() == FDistinct.Count()) return;
-    keys.clear();
-    refs.clear();
+    if (i == FDistinct.Count()) return {keys, static_cast<std::size_t>(out - keys)};
+    FRefs.clear();
   }
-  keys.reserve(2 * FDistinct.Bytes() + 16 * FDistinct.Count());
+  FKeys.clear();
+  FKeys.reserve(2 * FDistinct.Bytes() + 16 * FDistinct.Count());
   for (std::size_t i = 0; i < FDistinct.Count(); ++i) {
-    const std::size_t begin = keys.size();
-    FCollation->AppendKey(keys, FDistinct.Url(i));
-    refs.push_back({begin, keys.size(), i});
+    const std::size_t begin = FKeys.size();
+    FCollation->AppendKey(FKeys, FDistinct.Url(i));
+    FRefs.push_back({begin, FKeys.size(), i});
   }
+  return FKeys;
 }
 
 // Links the collation cannot tell apart (invalid UTF-8 sequences, which it
@@ -62,10 +72,8 @@ void TLinkList::BreakTies(std::vector<TKeyRef>& refs, std::size_t first, std::si
 }
 
 void TLinkList::Sort() {
-  std::string keys;
-  std::vector<TKeyRef> refs;
-  MakeKeys(keys, refs);
-  SortByKeys(keys, refs);
+  SortByKeys(MakeKeys(), FRefs);
+  std::vector<TKeyRef>& refs = FRefs;
   for (std::size_t first = 0; first < refs.size();) {
     std::size_t last = first + 1;
     while (last < refs.size() && refs[last].SameAsPrevious) ++last;

@@ -51,12 +51,14 @@ class TLinkList {
   };
 
   void Sort();
-  void MakeKeys(std::string& keys, std::vector<TKeyRef>& refs);
+  std::string_view MakeKeys();
   void BreakTies(std::vector<TKeyRef>& refs, std::size_t first, std::size_t last);
 
   std::unique_ptr<TLinkCollation> FCollation;  // made on the first sort
   TDistinctLinks FDistinct;
   std::vector<Entry> FSorted;
+  std::string FKeys;  // the sort's keys and their places, kept for the next page
+  std::vector<TKeyRef> FRefs;
   std::string FFolded;  // a link being compared, case-folded
   bool FPending = false;
 };

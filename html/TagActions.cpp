@@ -3,16 +3,35 @@
 // references, the refresh target, the tag's link attributes and the end of an
 // anchor, in this order.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "html/AbsUrl.h"
 #include "html/BaseStack.h"
+#include "html/ByteWords.h"
 #include "html/HtmlPars.h"
 #include "html/LinkText.h"
 #include "html/SrcSet.h"
 #include "platform/Text.h"
 
 namespace pictaro {
+
+namespace {
+
+// Whether text holds a CR or an LF, eight bytes at a time (links seldom do).
+bool HasLineBreak(std::string_view text) {
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    const std::uint64_t word = WordAt(text.data() + i);
+    if ((BytesEqualTo(word, '\r') | BytesEqualTo(word, '\n')) != 0) return true;
+  }
+  for (; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 void THtmlParser::ActOnTag(TBaseStack& bases) {
   // A page that forbids indexing yields no links at all, whatever came before.
@@ -118,15 +137,14 @@ void THtmlParser::AddPicture(std::string_view link, TBaseStack& bases) {
 // breaks is the page's own text): most links of a page are repeats, which the
 // link list does not copy.
 std::string_view THtmlParser::Recorded(std::string_view link, bool inner, TBaseStack& bases) {
-  const auto isLineBreak = [](char c) { return c == '\r' || c == '\n'; };
   if (FAbsoluteLinks) {
     AssignAbsoluteUrl(FLink, link, inner ? bases.Innermost() : bases.Document());
-  } else if (std::none_of(link.begin(), link.end(), isLineBreak)) {
+  } else if (!HasLineBreak(link)) {
     return link;
   } else {
     FLink.assign(link);
   }
-  std::erase_if(FLink, isLineBreak);
+  if (HasLineBreak(FLink)) std::erase_if(FLink, [](char c) { return c == '\r' || c == '\n'; });
   return FLink;
 }
 

@@ -1,5 +1,6 @@
 #include "html/TagList.h"
 
+#include <algorithm>
 #include <array>
 
 namespace pictaro {
@@ -27,13 +28,22 @@ int TTagList::Add(TParsableTags kind) {
 
 void TTagList::Replace(int index, std::string_view text) {
   FEntries[static_cast<std::size_t>(index)] =
-      static_cast<std::uint32_t>(ParsableTagCount + FTexts.size());
-  FTexts.emplace_back(text);
+      static_cast<std::uint32_t>(ParsableTagCount + FTextCount);
+  if (FTextCount < FTexts.size()) {
+    FTexts[FTextCount].assign(text);
+  } else {
+    FTexts.emplace_back(text);
+  }
+  ++FTextCount;
 }
 
 void TTagList::Clear() {
   FEntries.clear();
-  FTexts.clear();
+  if (FTexts.size() > KeptTexts) FTexts.resize(KeptTexts);
+  for (std::size_t i = 0; i < std::min(FTextCount, FTexts.size()); ++i) {
+    if (FTexts[i].capacity() > KeptTextBytes) std::string().swap(FTexts[i]);
+  }
+  FTextCount = 0;
 }
 
 const std::string& TTagList::operator[](int index) const {

@@ -25,10 +25,16 @@ class TTagList {
   [[nodiscard]] const std::string& operator[](int index) const;
 
  private:
+  // The anchor texts whose buffers the next page reuses: those of a page of a
+  // few thousand anchors, except a buffer grown for an unusually long text.
+  static constexpr std::size_t KeptTexts = 4096;
+  static constexpr std::size_t KeptTextBytes = 256;
+
   // Below ParsableTagCount: the kind of a table tag; from there on:
   // ParsableTagCount + an index into FTexts.
   std::vector<std::uint32_t> FEntries;
-  std::vector<std::string> FTexts;
+  std::vector<std::string> FTexts;  // the first FTextCount are the page's
+  std::size_t FTextCount = 0;
 };
 
 }  // namespace pictaro

@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <functional>
 #include <limits>
 
+#include "html/ByteWords.h"
 #include "platform/Text.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pictaro {
 namespace {
@@ -23,13 +29,46 @@ bool StartsWithAnyCase(std::string_view s, std::string_view prefix) {
   return true;
 }
 
-// The first position of a or b in s. (find_first_of looks each byte up in its
-// set with a library call, which is slow on long texts.)
+// Words of eight bytes are read where their first byte is the lowest.
+constexpr bool WordsReadable = std::endian::native == std::endian::little;
+
+// The first position of a or b in s, eight bytes at a time. (find_first_of
+// looks each byte up in its set with a library call, which is slow on long
+// texts.)
 size_t FindFirstOf(std::string_view s, char a, char b) {
-  for (size_t i = 0; i < s.size(); ++i) {
+  size_t i = 0;
+  if constexpr (WordsReadable) {
+    for (; i + 8 <= s.size(); i += 8) {
+      const std::uint64_t word = WordAt(s.data() + i);
+      const std::uint64_t found = BytesEqualTo(word, a) | BytesEqualTo(word, b);
+      if (found != 0) return i + static_cast<size_t>(std::countr_zero(found)) / 8;
+    }
+  }
+  for (; i < s.size(); ++i) {
     if (s[i] == a || s[i] == b) return i;
   }
   return NotFound;
+}
+
+// out := s with A to Z in lower case, eight bytes at a time.
+void AssignLowerAscii(std::string& out, std::string_view s) {
+  out.resize(s.size());
+  size_t i = 0;
+  if constexpr (WordsReadable) {
+    for (; i + 8 <= s.size(); i += 8) {
+      const std::uint64_t word = WordAt(s.data() + i);
+      const std::uint64_t lowered = word | (BytesBetween(word, 'A', 'Z') >> 2);
+      std::memcpy(out.data() + i, &lowered, sizeof lowered);
+    }
+  }
+  for (; i < s.size(); ++i) out[i] = ToLowerAscii(s[i]);
+}
+
+// The first eight bytes of s with a to z in upper case; 0 when s is shorter.
+std::uint64_t UpperStart(std::string_view s) {
+  if (!WordsReadable || s.size() < 8) return 0;
+  const std::uint64_t word = WordAt(s.data());
+  return word & ~(BytesBetween(word, 'a', 'z') >> 2);
 }
 
 // The last position of a or b in s: the last a, unless a b comes after it.
@@ -75,6 +114,33 @@ constexpr std::array<SchemeInfo, 5> Schemes = {{
 
 const SchemeInfo& InfoOf(TUrlScheme scheme) { return Schemes[static_cast<size_t>(scheme)]; }
 
+// Up to eight characters as one word, the first in the lowest place.
+constexpr std::uint64_t WordOf(std::string_view text) {
+  std::uint64_t word = 0;
+  for (size_t i = 0; i < text.size() && i < 8; ++i) {
+    word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+  }
+  return word;
+}
+
+// The URL prefixes of Schemes as words.
+constexpr std::array<std::uint64_t, Schemes.size()> UrlPrefixWords = [] {
+  std::array<std::uint64_t, Schemes.size()> words{};
+  for (size_t i = 0; i < Schemes.size(); ++i) words[i] = WordOf(Schemes[i].UrlPrefix);
+  return words;
+}();
+
+// Whether s starts with the URL prefix of scheme in any case: its first eight
+// bytes, upper-cased at once (upperStart), against the prefix as a word when
+// the prefix has at most eight characters and s at least eight.
+bool StartsWithUrlPrefix(std::string_view s, std::uint64_t upperStart, TUrlScheme scheme) {
+  const std::string_view prefix = InfoOf(scheme).UrlPrefix;
+  if (!WordsReadable || prefix.size() > 8 || s.size() < 8) return StartsWithAnyCase(s, prefix);
+  const std::uint64_t mask =
+      prefix.size() == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * prefix.size())) - 1;
+  return (upperStart & mask) == UrlPrefixWords[static_cast<size_t>(scheme)];
+}
+
 // Codes written as "%" and two hexadecimal digits (1, the others 0): all
 // outside 33..126, the unsafe characters " # % < > [ \ ] ^ ` { | } and the
 // reserved & ; = @.
@@ -87,12 +153,56 @@ constexpr std::array<std::uint8_t, 256> MakeEscapedTable() {
 }
 constexpr std::array<std::uint8_t, 256> EscapedTable = MakeEscapedTable();
 
+#if defined(__SSE2__)
+// 0xFF for each of sixteen bytes that is written as it is (one EscapedTable
+// leaves alone), from ranges and single characters tested on all at once.
+__m128i UnescapedBytes(__m128i bytes) {
+  const auto in = [](__m128i x, char low, char high) {
+    const __m128i fromLow = _mm_sub_epi8(x, _mm_set1_epi8(low));
+    const __m128i beyond = _mm_subs_epu8(fromLow, _mm_set1_epi8(static_cast<char>(high - low)));
+    return _mm_cmpeq_epi8(beyond, _mm_setzero_si128());
+  };
+  const auto is = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
+  // Letters of both cases in one range; then from "'" to ":" (digits among them).
+  __m128i kept = in(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 'a', 'z');
+  kept = _mm_or_si128(kept, in(bytes, '\'', ':'));
+  kept = _mm_or_si128(kept, _mm_or_si128(is(bytes, '!'), is(bytes, '$')));
+  kept = _mm_or_si128(kept, _mm_or_si128(is(bytes, '?'), is(bytes, '_')));
+  return _mm_or_si128(kept, is(bytes, '~'));
+}
+
+// How many bytes of s[0, 16 * blocks) are written as they are. Each byte
+// place counts its own in one byte, so at most 255 blocks a sum.
+size_t UnescapedInBlocks(const char* s, size_t blocks) {
+  size_t count = 0;
+  while (blocks > 0) {
+    const size_t turn = std::min<size_t>(blocks, 255);
+    __m128i counts = _mm_setzero_si128();
+    for (size_t b = 0; b < turn; ++b, s += 16) {
+      // Subtracting 0xFF adds one.
+      counts = _mm_sub_epi8(counts,
+                            UnescapedBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))));
+    }
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    blocks -= turn;
+  }
+  return count;
+}
+#endif
+
 // The size of s once escaped: two more bytes per byte written as "%XX". A sum
-// without branches, as most parts have nothing to escape, four bytes a turn.
+// without branches, as most parts have nothing to escape: sixteen bytes a
+// turn where the processor compares them at once, then four a turn.
 size_t EscapedSize(std::string_view s) {
   const auto escapes = [s](size_t i) { return EscapedTable[static_cast<unsigned char>(s[i])]; };
   size_t count = 0;
   size_t i = 0;
+#if defined(__SSE2__)
+  i = s.size() / 16 * 16;
+  count = i - UnescapedInBlocks(s.data(), s.size() / 16);
+#endif
   for (; i + 4 <= s.size(); i += 4) {
     count += escapes(i) + escapes(i + 1) + escapes(i + 2) + escapes(i + 3);
   }
@@ -188,9 +298,10 @@ void TUrl::Parse(std::string_view s) {
   std::string_view r = TrimBlanks(source);
 
   // A scheme prefix, in any case, is taken off.
+  const std::uint64_t upperStart = UpperStart(r);
   for (const SchemeInfo& info : Schemes) {
     if (info.Scheme == TUrlScheme::usNone || (info.Scheme == TUrlScheme::usHttps && !FKnowsHttps) ||
-        !StartsWithAnyCase(r, info.UrlPrefix)) {
+        !StartsWithUrlPrefix(r, upperStart, info.Scheme)) {
       continue;
     }
     FScheme = info.Scheme;
@@ -244,8 +355,7 @@ void TUrl::Parse(std::string_view s) {
   }
 
   // Lower-cased as it is copied (reading the copy back would wait for its writing).
-  FHost.resize(hostPart.size());
-  std::transform(hostPart.begin(), hostPart.end(), FHost.begin(), ToLowerAscii);
+  AssignLowerAscii(FHost, hostPart);
 
   // Rooting, query and fragment depend on the scheme.
   switch (FScheme) {

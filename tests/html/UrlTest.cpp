@@ -285,6 +285,24 @@ TEST_P(UnescapeTest, DecodesEachEscapeOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Url, UnescapeTest, testing::ValuesIn(UnescapeCases));
 
+// Long parts are sized sixteen bytes at a time: every byte, alone among
+// letters at each place of a long directory, is written as Escape writes it.
+TEST(UrlTest, EveryByteOfALongDirectoryIsComposedAsEscaped) {
+  TUrl url;
+  for (int code = 0; code < 256; ++code) {
+    const char c = static_cast<char>(code);
+    // These split or end the path, or are read as escapes.
+    if (c == '/' || c == '\\' || c == '#' || c == '?' || c == '%') continue;
+    for (const std::size_t place : {0u, 7u, 15u, 16u, 31u, 33u}) {
+      std::string dir(40, 'a');
+      dir[place] = c;
+      url.Parse("http://h/" + dir + "/f.html");
+      ASSERT_EQ(url.Dir(), dir + "/") << code << " at " << place;
+      EXPECT_EQ(url.Compose("D", true), "/" + TUrl::Escape(dir) + "/") << code << " at " << place;
+    }
+  }
+}
+
 // These finish at once with work linear in the length; anything quadratic
 // would take minutes on a megabyte.
 TEST(UrlTest, LargeInputsAreHandled) {
