@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <mutex>
 #include <optional>
@@ -92,9 +93,19 @@ std::string GetNMDir() {
   return exePath.substr(0, exePath.rfind(platform::PathDelim)) + platform::PathDelim;
 }
 
-std::string GetJobsDir() { return GetNMDir() + "Data/Jobs/"; }
-std::string GetStateDir() { return GetNMDir() + "Data/State/"; }
-std::string GetPartialDir() { return GetNMDir() + "Data/Partial/"; }
+namespace {
+
+// The data folders inside the download manager's folder, for a call that
+// needs more than one of them and so looks the installation up once.
+std::string JobsDirIn(const std::string& nmDir) { return nmDir + "Data/Jobs/"; }
+std::string StateDirIn(const std::string& nmDir) { return nmDir + "Data/State/"; }
+std::string PartialDirIn(const std::string& nmDir) { return nmDir + "Data/Partial/"; }
+
+}  // namespace
+
+std::string GetJobsDir() { return JobsDirIn(GetNMDir()); }
+std::string GetStateDir() { return StateDirIn(GetNMDir()); }
+std::string GetPartialDir() { return PartialDirIn(GetNMDir()); }
 
 namespace {
 
@@ -108,6 +119,7 @@ namespace {
 struct TReservedIds {
   std::string HivePath;
   platform::FdGuard Hive;
+  pid_t Owner = 0;         // a child process forked off reserves its own
   std::uint32_t Next = 0;  // the next identifier to hand out
   std::uint32_t Last = 0;  // the last one reserved, as the counter holds it
   std::uint64_t Left = 0;  // how many are left, from Next to Last
@@ -115,7 +127,7 @@ struct TReservedIds {
   bool HiveUnchanged(const std::string& path) const {
     struct stat held {};
     struct stat named {};
-    return Hive.Valid() && path == HivePath && fstat(Hive.Get(), &held) == 0 &&
+    return Hive.Valid() && Owner == getpid() && path == HivePath && fstat(Hive.Get(), &held) == 0 &&
            lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
            held.st_ino == named.st_ino;
   }
@@ -124,6 +136,7 @@ struct TReservedIds {
   void HoldHive(const std::string& path, std::uint32_t last) {
     Hive.Reset(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     HivePath = path;
+    Owner = getpid();
     std::string bytes;
     if (Hive.Valid() && platform::ReadWholeOpenFile(Hive.Get(), bytes, platform::RegistryHiveMax)) {
       const auto model = platform::RegistryHive::Parse(bytes);
@@ -155,7 +168,8 @@ std::uint32_t TakeJobIds(std::uint32_t count) {
         Hive::CurrentUser, PictaroKey, NextIdValue, [&](const platform::RegDword& stored) {
           if (stored.Status != RegStatus::Ok) {
             first = FirstJobId;
-          } else if (stored.Value == reserved.Last && reserved.Left > 0) {
+          } else if (stored.Value == reserved.Last && reserved.Left > 0 &&
+                     reserved.Owner == getpid()) {
             first = reserved.Next;  // still ours: the reservation goes on from there
           } else {
             first = stored.Value + 1;
@@ -196,12 +210,13 @@ TNMJob::TNMJob(std::string_view projectName, const TJobIds& ids, int index)
       FLocationId(ids.LocationId(index)) {}
 
 void TNMJob::Submit() const {
-  const std::string stateFile = GetStateDir() + JobId + ".nmc";
+  const std::string nmDir = GetNMDir();
+  const std::string stateFile = StateDirIn(nmDir) + JobId + ".nmc";
   const auto id = TJobId::Parse(JobId);
   if (!id) throw Exception(Format("Unable to write to %s", stateFile.c_str()));
   // The download manager must read each value whole: a job it would read cut
   // (or not at all) is not written.
-  const std::string jobFile = GetJobsDir() + id->Text() + ".nmj";
+  const std::string jobFile = JobsDirIn(nmDir) + id->Text() + ".nmj";
   for (const std::string* value : {&Url, &Title, &LocalFile, &LocalFolder, &Referer, &UserAgent}) {
     if (!platform::ReadsBackWhole(*value))
       throw Exception(Format("Unable to write to %s", jobFile.c_str()));
@@ -264,9 +279,10 @@ std::optional<TJobTarget> GetJobTarget(const std::string& jobId) {
 }
 
 void DeleteJob(const std::string& jobId) {
-  const std::string jobsDir = GetJobsDir();
-  const std::string stateDir = GetStateDir();
-  const std::string partialDir = GetPartialDir();
+  const std::string nmDir = GetNMDir();
+  const std::string jobsDir = JobsDirIn(nmDir);
+  const std::string stateDir = StateDirIn(nmDir);
+  const std::string partialDir = PartialDirIn(nmDir);
   const auto id = TJobId::Parse(jobId);
   if (!id) return;
   platform::DeleteFileIfExists(jobsDir + id->Text() + ".nmj");

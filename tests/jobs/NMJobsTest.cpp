@@ -379,9 +379,11 @@ TEST_F(NMJobs, StatusTellsRunningNotRunningAndNotInstalled) {
   EXPECT_EQ(ErrorOf([] { StartNM(); }), NotInstalled);
 }
 
-// Two processes take identifiers at the same time.
+// Two processes take identifiers at the same time, forked off a process that
+// holds identifiers reserved: neither hands out the parent's.
 TEST_F(NMJobs, TwoProcessesNeverGetTheSameIdentifier) {
   constexpr int PerProcess = 1000;
+  const std::string parents = NewJobId();
   int go[2];
   ASSERT_EQ(pipe(go), 0);
   pid_t children[2];
@@ -413,6 +415,7 @@ TEST_F(NMJobs, TwoProcessesNeverGetTheSameIdentifier) {
     for (std::string id; std::getline(lines, id);) ids.insert(id);
   }
   EXPECT_EQ(ids.size(), 2u * PerProcess);
+  EXPECT_EQ(ids.count(parents), 0u);
   // Each process reserved identifiers ahead: the next one is beyond them all.
   const std::string next = NewJobId();
   EXPECT_EQ(ids.count(next), 0u);
