@@ -294,9 +294,11 @@ int TCrawl::RetryFailed(TProjectEntry& entry) {
       failure = std::current_exception();
     }
   }
-  // Project.dat holds the new jobs before the old ones go, so a crash in
-  // between leaves at worst old files behind, never a link without its job.
+  // The new jobs are on disk before Project.dat names them, and Project.dat
+  // holds them before the old ones go, so a crash or a power cut in between
+  // leaves at worst old files behind, never a link without its job.
   if (!replaced.empty()) {
+    FJobs.MakeDurable();
     SaveProject(proj, ProjectFile(entry));
     for (const std::string& jobId : replaced) FJobs.Delete(jobId);
   }

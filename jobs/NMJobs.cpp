@@ -1,6 +1,8 @@
 #include "jobs/NMJobs.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <mutex>
 #include <optional>
@@ -12,6 +14,7 @@
 #include "platform/Profile.h"
 #include "platform/ProfileText.h"
 #include "platform/Registry.h"
+#include "platform/RegistryHive.h"
 #include "platform/Shell.h"
 #include "platform/Version.h"
 #include "platform/WindowClass.h"
@@ -90,21 +93,97 @@ std::string GetNMDir() {
   return exePath.substr(0, exePath.rfind(platform::PathDelim)) + platform::PathDelim;
 }
 
-std::string GetJobsDir() { return GetNMDir() + "Data/Jobs/"; }
-std::string GetStateDir() { return GetNMDir() + "Data/State/"; }
-std::string GetPartialDir() { return GetNMDir() + "Data/Partial/"; }
+namespace {
 
-// Takes count identifiers from the counter in one advance and returns the
-// first. The counter holds the identifier most recently handed out; read, added
-// to and written back under the registry's lock (and synced), so two running
-// copies never hand out the same identifier, not even after a power cut.
+// The data folders inside the download manager's folder, for a call that
+// needs more than one of them and so looks the installation up once.
+std::string JobsDirIn(const std::string& nmDir) { return nmDir + "Data/Jobs/"; }
+std::string StateDirIn(const std::string& nmDir) { return nmDir + "Data/State/"; }
+std::string PartialDirIn(const std::string& nmDir) { return nmDir + "Data/Partial/"; }
+
+}  // namespace
+
+std::string GetJobsDir() { return JobsDirIn(GetNMDir()); }
+std::string GetStateDir() { return StateDirIn(GetNMDir()); }
+std::string GetPartialDir() { return PartialDirIn(GetNMDir()); }
+
+namespace {
+
+// The identifiers this process has reserved and not handed out yet. The
+// counter on disk holds the last of them, so no other copy of the program
+// hands any of them out, not even after a power cut. They are handed out
+// from memory while the hive's name still leads to the version that recorded
+// them, held open so that no other file can take its place unseen; any change
+// of the hive (a value set by hand, another copy's advance, another program's
+// value) has the counter read again under the hive's lock.
+struct TReservedIds {
+  std::string HivePath;
+  platform::FdGuard Hive;
+  pid_t Owner = 0;         // a child process forked off reserves its own
+  std::uint32_t Next = 0;  // the next identifier to hand out
+  std::uint32_t Last = 0;  // the last one reserved, as the counter holds it
+  std::uint64_t Left = 0;  // how many are left, from Next to Last
+
+  bool HiveUnchanged(const std::string& path) const {
+    struct stat held {};
+    struct stat named {};
+    return Hive.Valid() && Owner == getpid() && path == HivePath && fstat(Hive.Get(), &held) == 0 &&
+           lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+  }
+
+  // Holds the hive as it is now when it records last as the counter's value.
+  void HoldHive(const std::string& path, std::uint32_t last) {
+    Hive.Reset(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    HivePath = path;
+    Owner = getpid();
+    std::string bytes;
+    if (Hive.Valid() && platform::ReadWholeOpenFile(Hive.Get(), bytes, platform::RegistryHiveMax)) {
+      const auto model = platform::RegistryHive::Parse(bytes);
+      const auto* key = model.FindKey(PictaroKey);
+      const auto* value = key ? key->FindValue(NextIdValue) : nullptr;
+      if (value && value->ValueType == platform::RegistryHive::Type::Dword && value->Dword == last)
+        return;
+    }
+    Hive.Reset();  // changed meanwhile: read again at the next advance
+  }
+};
+
+}  // namespace
+
+// Takes count identifiers in a row and returns the first. The counter holds
+// the last identifier reserved; it is read, added to and written back under
+// the registry's lock, and synced, before any identifier it covers is handed
+// out. A process keeps handing out the rest of its reservation in order, so
+// while nobody else touches the counter its identifiers follow each other
+// without a gap, exactly as one advance per job would give them.
 std::uint32_t TakeJobIds(std::uint32_t count) {
-  std::uint32_t first = 0;
-  platform::RegUpdateDword(Hive::CurrentUser, PictaroKey, NextIdValue,
-                           [&](const platform::RegDword& stored) {
-                             first = stored.Status == RegStatus::Ok ? stored.Value + 1 : FirstJobId;
-                             return first + (count - 1);
-                           });
+  static std::mutex lock;
+  static TReservedIds reserved;
+  const std::lock_guard<std::mutex> guard(lock);
+  const std::string hivePath = platform::RegistryHivePath(Hive::CurrentUser);
+  if (reserved.Left < count || !reserved.HiveUnchanged(hivePath)) {
+    std::uint32_t first = 0;
+    const std::uint32_t last = platform::RegUpdateDword(
+        Hive::CurrentUser, PictaroKey, NextIdValue, [&](const platform::RegDword& stored) {
+          if (stored.Status != RegStatus::Ok) {
+            first = FirstJobId;
+          } else if (stored.Value == reserved.Last && reserved.Left > 0 &&
+                     reserved.Owner == getpid()) {
+            first = reserved.Next;  // still ours: the reservation goes on from there
+          } else {
+            first = stored.Value + 1;
+          }
+          return first + (count - 1) + JobIdsReservedAhead;
+        });
+    reserved.Next = first;
+    reserved.Last = last;
+    reserved.Left = std::uint64_t{count} + JobIdsReservedAhead;
+    reserved.HoldHive(hivePath, last);
+  }
+  const std::uint32_t first = reserved.Next;
+  reserved.Next += count;
+  reserved.Left -= count;
   return first;
 }
 
@@ -131,12 +210,13 @@ TNMJob::TNMJob(std::string_view projectName, const TJobIds& ids, int index)
       FLocationId(ids.LocationId(index)) {}
 
 void TNMJob::Submit() const {
-  const std::string stateFile = GetStateDir() + JobId + ".nmc";
+  const std::string nmDir = GetNMDir();
+  const std::string stateFile = StateDirIn(nmDir) + JobId + ".nmc";
   const auto id = TJobId::Parse(JobId);
   if (!id) throw Exception(Format("Unable to write to %s", stateFile.c_str()));
   // The download manager must read each value whole: a job it would read cut
   // (or not at all) is not written.
-  const std::string jobFile = GetJobsDir() + id->Text() + ".nmj";
+  const std::string jobFile = JobsDirIn(nmDir) + id->Text() + ".nmj";
   for (const std::string* value : {&Url, &Title, &LocalFile, &LocalFolder, &Referer, &UserAgent}) {
     if (!platform::ReadsBackWhole(*value))
       throw Exception(Format("Unable to write to %s", jobFile.c_str()));
@@ -199,9 +279,10 @@ std::optional<TJobTarget> GetJobTarget(const std::string& jobId) {
 }
 
 void DeleteJob(const std::string& jobId) {
-  const std::string jobsDir = GetJobsDir();
-  const std::string stateDir = GetStateDir();
-  const std::string partialDir = GetPartialDir();
+  const std::string nmDir = GetNMDir();
+  const std::string jobsDir = JobsDirIn(nmDir);
+  const std::string stateDir = StateDirIn(nmDir);
+  const std::string partialDir = PartialDirIn(nmDir);
   const auto id = TJobId::Parse(jobId);
   if (!id) return;
   platform::DeleteFileIfExists(jobsDir + id->Text() + ".nmj");

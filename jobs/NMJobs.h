@@ -27,15 +27,21 @@ std::string GetJobsDir();
 std::string GetStateDir();
 std::string GetPartialDir();
 
+// How many identifiers an advance of the counter reserves for the process
+// beyond those it needs at once. The counter holds the last identifier
+// reserved; the process hands the others out in order, without writing the
+// counter again, until the registry changes.
+inline constexpr std::uint32_t JobIdsReservedAhead = 1024;
+
 // The next job identifier: 8 upper-case hexadecimal digits, unique across
-// running copies of the program.
+// running copies of the program, and after a power cut.
 std::string NewJobId();
 
-// The identifiers of a batch of jobs, taken from the counter in one durable
-// advance: each job takes two, its own and its location's. Job i of n gets
-// the i-th of the first n identifiers and the location the i-th of the next
-// n, as if each job had taken its own and then each submission its location's:
-// on a fresh machine the first job is 10000001 with location 10000002.
+// The identifiers of a batch of jobs, taken in a row: each job takes two, its
+// own and its location's. Job i of n gets the i-th of the first n identifiers
+// and the location the i-th of the next n, as if each job had taken its own
+// and then each submission its location's: on a fresh machine the first job
+// is 10000001 with location 10000002.
 class TJobIds {
  public:
   // Fails as NewJobId does when the counter cannot be written.

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/DirHandle.h"
 
@@ -233,8 +234,18 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, bool durab
 }
 
 bool SyncFileSystemOf(const std::string& folder) {
-  FdGuard fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return fd.Get() >= 0 && syncfs(fd.Get()) == 0;
+  // A sync comes with every batch of files: a folder of the file system last
+  // synced is held open, so that the next sync of it opens nothing.
+  static std::mutex lock;
+  static FdGuard held;
+  const std::lock_guard<std::mutex> guard(lock);
+  struct stat named {};
+  struct stat kept {};
+  if (stat(folder.c_str(), &named) != 0 || !S_ISDIR(named.st_mode)) return false;
+  if (!held.Valid() || fstat(held.Get(), &kept) != 0 || kept.st_dev != named.st_dev) {
+    held.Reset(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  }
+  return held.Valid() && syncfs(held.Get()) == 0;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out, std::uint64_t maxBytes) {

@@ -131,8 +131,9 @@ class FdGuard {
                                    bool durable = false);
 
 // Brings everything written on the file system that holds the folder to disk:
-// one sync for a batch of files written without one. False when the folder
-// cannot be opened or the sync fails.
+// one sync for a batch of files written without one. A folder of the file
+// system last synced stays open, so the next sync of it opens nothing. False
+// when the folder cannot be opened or the sync fails.
 [[nodiscard]] bool SyncFileSystemOf(const std::string& folder);
 
 // Reads a whole regular file of at most maxBytes. False (errno set; EFBIG when

@@ -33,6 +33,25 @@ bool PartialFile::Open(const std::string& path, bool resume) {
   return FFd >= 0;
 }
 
+void PartialFile::Begin(const std::string& path) {
+  FPath = path;
+  FHeld.clear();
+  FSize = 0;
+}
+
+void PartialFile::Hold(const char* data, size_t length) {
+  FHeld.append(data, length);
+  FSize += length;
+}
+
+bool PartialFile::Create() {
+  const std::string path = std::move(FPath);
+  const std::string held = std::move(FHeld);
+  FPath.clear();
+  FHeld.clear();
+  return Open(path, false) && Append(held.data(), held.size());
+}
+
 bool PartialFile::Append(const char* data, size_t length) {
   size_t done = 0;
   while (done < length) {
@@ -49,10 +68,15 @@ bool PartialFile::Append(const char* data, size_t length) {
 
 bool PartialFile::Truncate() {
   FSize = 0;
+  if (InMemory()) {
+    FHeld.clear();
+    return true;
+  }
   return ftruncate(FFd, 0) == 0;
 }
 
 bool PartialFile::Close() {
+  if (InMemory() && !Create()) return false;
   const int fd = FFd;
   FFd = -1;
   return close(fd) == 0;

@@ -76,15 +76,36 @@ struct Transfer {
 
 namespace {
 
+// A response that announces a file of at most this many bytes is held in
+// memory until its last byte has come, and only then written to its partial
+// file: the job goes from queued to done in one change of its state, and a
+// run that ends before leaves nothing to resume (it is fetched again).
+constexpr curl_off_t HeldInMemoryMax = 256 * 1024;
+
+bool IsSmallResponse(CURL* easy, std::uint64_t bytes) {
+  curl_off_t length = -1;
+  return curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+         length >= 0 && length <= HeldInMemoryMax &&
+         bytes <= static_cast<std::uint64_t>(HeldInMemoryMax);
+}
+
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const size_t length = size * count;
   if (!transfer.WriteError.empty()) return 0;
+  if (transfer.File.Size() + length > transfer.MaxFileSize) {
+    transfer.OverCap = true;
+    return 0;
+  }
+  if (transfer.File.InMemory() && IsSmallResponse(transfer.Easy, transfer.File.Size() + length)) {
+    transfer.File.Hold(data, length);
+    return length;
+  }
   // A file written from its first byte: the job is marked fetching, with the
-  // response's validator, before any byte of it is written, so that a later
-  // run resumes only the same version. A job that fails before (no answer, an
-  // error status) has its state written once only.
-  if (!transfer.Announced && transfer.File.Size() == 0) {
+  // response's validator, before any byte of it reaches the disk, so that a
+  // later run resumes only the same version. A job that fails before (no
+  // answer, an error status) has its state written once only.
+  if (!transfer.Announced && transfer.File.SizeOnDisk() == 0) {
     transfer.Announced = true;
     const std::string validator = transfer.Validator();
     if ((!transfer.Fetching || validator != transfer.IfRange) && transfer.MarkFetching) {
@@ -97,8 +118,8 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     transfer.Fetching = true;
     transfer.IfRange = validator;
   }
-  if (transfer.File.Size() + length > transfer.MaxFileSize) {
-    transfer.OverCap = true;
+  if (transfer.File.InMemory() && !transfer.File.Create()) {
+    transfer.WriteError = std::string("Cannot open the partial file: ") + std::strerror(errno);
     return 0;
   }
   if (!transfer.File.Append(data, length)) {
@@ -270,8 +291,11 @@ void TransferEngine::StartQueued() {
 
 void TransferEngine::Start(std::unique_ptr<Transfer> transfer) {
   transfer->Started = Clock::now();
-  if (!transfer->File.Open(transfer->PartialPath, transfer->Resume))
+  if (!transfer->Resume) {
+    transfer->File.Begin(transfer->PartialPath);
+  } else if (!transfer->File.Open(transfer->PartialPath, true)) {
     transfer->WriteError = std::string("Cannot open the partial file: ") + std::strerror(errno);
+  }
   transfer->ResumeFrom = transfer->File.Size();
   MakeEasy(*transfer, FLimits);
   Transfer& started = *transfer;

@@ -79,8 +79,15 @@ TEST_F(RetryFailed, EveryFailedJobGoesAgainUnderANewIdentifierForTheSamePlace) {
   FJobs.BeforeDelete = [this](const std::string& jobId) {
     EXPECT_EQ(LoadSaved("Gallery").Links.FindJobId(jobId), nullptr) << jobId;
   };
+  // The new jobs are on disk before Project.dat names them: a power cut never
+  // leaves a link whose job is missing.
+  FJobs.AfterDurable = [&] {
+    EXPECT_EQ(FJobs.Submitted.size(), 3u);
+    EXPECT_EQ(LoadSaved("Gallery").Links.Items(0).JobId, "10000001");
+  };
 
   EXPECT_EQ(FCrawl.RetryFailed(entry), 3);
+  EXPECT_EQ(FJobs.DurableMarks, 1);
 
   const struct {
     int Link;

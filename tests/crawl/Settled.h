@@ -6,6 +6,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "crawl/Crawl.h"
@@ -47,12 +48,18 @@ class CrawlWatch {
   }
 
   bool LooksSettled(const TProjectList& projects, const TCrawlSettings& settings, TJobQueue& jobs) {
+    std::string stateDir;
+    try {
+      stateDir = GetStateDir();
+    } catch (const std::exception&) {
+      // No download manager known: its states are read each time.
+    }
     // The states first: a finished page job's page is in the Temp folder already.
     for (const TProjectEntry* entry : projects.ActiveEntries()) {
       if (platform::FileExists(settings.ProjectFolder(entry->Caption) + JournalName)) return false;
       for (const TLink& link : entry->Proj->Links) {
         if (FFinished.count(link.JobId)) continue;
-        if (!IsFinishedJobState(jobs.State(link.JobId))) return false;
+        if (!IsFinished(link.JobId, stateDir, jobs)) return false;
         FFinished.insert(link.JobId);  // a finished job stays finished
       }
     }
@@ -62,7 +69,23 @@ class CrawlWatch {
     return true;
   }
 
+  // The download manager writes a job's log once the job has ended, so a job
+  // with a log is finished, seen without opening a file. Otherwise its state
+  // is read, and read again only once its state file changed.
+  bool IsFinished(const std::string& jobId, const std::string& stateDir, TJobQueue& jobs) {
+    if (stateDir.empty()) return IsFinishedJobState(jobs.State(jobId));
+    if (platform::FileExists(stateDir + jobId + ".nml")) return true;
+    const auto version = platform::VersionOf(stateDir + jobId + ".nmc");
+    const auto seen = FSeen.find(jobId);
+    if (version && seen != FSeen.end() && seen->second.first == *version)
+      return IsFinishedJobState(seen->second.second);
+    const TJobState state = jobs.State(jobId);
+    if (version) FSeen[jobId] = {*version, state};
+    return IsFinishedJobState(state);
+  }
+
   std::unordered_set<std::string> FFinished;
+  std::unordered_map<std::string, std::pair<platform::FileVersion, TJobState>> FSeen;
   std::optional<TVersions> FFolders;
   std::chrono::steady_clock::time_point FLooked;
   bool FSettled = false;  // what the last look found

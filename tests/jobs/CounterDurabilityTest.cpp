@@ -1,7 +1,8 @@
 // What survives a power cut is what was synced to disk. This test program
 // records every fsync it makes (the file's name and bytes at that moment) and
-// checks that each new job identifier reached the disk before it was handed
-// out: the counter must never go back after a crash.
+// checks that each new job identifier was covered by a counter that reached
+// the disk before it was handed out: the counter must never go back after a
+// crash.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -91,8 +92,12 @@ TEST(CounterDurability, EachIdentifierIsOnDiskBeforeItIsHandedOut) {
   WatchedHive = platform::RegistryHivePath(platform::Hive::CurrentUser);
   for (const char* expected : {"10000001", "10000002", "10000003"}) {
     EXPECT_EQ(NewJobId(), expected);
+    // The counter covers it: it holds the last identifier reserved.
     const std::string hive = test::ReadBytes(WatchedHive);
-    ASSERT_NE(hive.find(std::string("NextID=dword:") + expected), std::string::npos) << hive;
+    const auto stored =
+        platform::RegReadDword(platform::Hive::CurrentUser, "Software\\Zelmor\\Pictaro", "NextID");
+    ASSERT_EQ(stored.Status, platform::RegStatus::Ok) << hive;
+    EXPECT_GE(stored.Value, std::stoul(expected, nullptr, 16)) << hive;
     EXPECT_TRUE(ReachedTheDisk(hive)) << expected;
   }
   unsetenv("XDG_CONFIG_HOME");

@@ -148,10 +148,36 @@ TEST_F(NMJobs, IdentifiersFollowTheStoredCounter) {
     std::filesystem::remove(platform::RegistryHivePath(Hive::CurrentUser));
     c.Store();
     EXPECT_EQ(NewJobId(), c.Expected) << c.Name;
+    // The counter holds the last identifier reserved.
     const auto stored = platform::RegReadDword(Hive::CurrentUser, PictaroKey, "NextID");
     EXPECT_EQ(stored.Status, platform::RegStatus::Ok) << c.Name;
-    EXPECT_EQ(stored.Value, std::stoul(c.Expected, nullptr, 16)) << c.Name;
+    EXPECT_EQ(stored.Value,
+              static_cast<std::uint32_t>(std::stoul(c.Expected, nullptr, 16) + JobIdsReservedAhead))
+        << c.Name;
   }
+}
+
+// The identifiers reserved are handed out in order without writing the
+// counter again; another value written meanwhile (the download manager's
+// registration) leaves the run without a gap, and a counter set by hand is
+// followed at once.
+TEST_F(NMJobs, ReservedIdentifiersFollowEachOtherUntilTheCounterIsSet) {
+  const std::string hive = platform::RegistryHivePath(Hive::CurrentUser);
+  EXPECT_EQ(NewJobId(), "10000001");
+  const auto written = platform::VersionOf(hive);
+  EXPECT_EQ(TJobIds(3).LocationId(2), "10000007");
+  EXPECT_EQ(NewJobId(), "10000008");
+  EXPECT_TRUE(platform::VersionOf(hive) == written) << "the counter was written again";
+
+  platform::RegWriteString(Hive::CurrentUser, "SOFTWARE\\Net Morvane", "InstallDir1", "/nm");
+  EXPECT_EQ(NewJobId(), "10000009");
+  // All that was reserved, and more, taken in one batch.
+  const TJobIds many(JobIdsReservedAhead);
+  EXPECT_EQ(many.JobId(0), "1000000A");
+  EXPECT_EQ(NewJobId(), "1000080A");
+
+  platform::RegWriteDword(Hive::CurrentUser, PictaroKey, "NextID", 0x30000000);
+  EXPECT_EQ(NewJobId(), "30000001");
 }
 
 TEST_F(NMJobs, APageJobWritesTheseBytes) {
@@ -353,9 +379,11 @@ TEST_F(NMJobs, StatusTellsRunningNotRunningAndNotInstalled) {
   EXPECT_EQ(ErrorOf([] { StartNM(); }), NotInstalled);
 }
 
-// Two processes take identifiers at the same time.
+// Two processes take identifiers at the same time, forked off a process that
+// holds identifiers reserved: neither hands out the parent's.
 TEST_F(NMJobs, TwoProcessesNeverGetTheSameIdentifier) {
   constexpr int PerProcess = 1000;
+  const std::string parents = NewJobId();
   int go[2];
   ASSERT_EQ(pipe(go), 0);
   pid_t children[2];
@@ -387,7 +415,11 @@ TEST_F(NMJobs, TwoProcessesNeverGetTheSameIdentifier) {
     for (std::string id; std::getline(lines, id);) ids.insert(id);
   }
   EXPECT_EQ(ids.size(), 2u * PerProcess);
-  EXPECT_EQ(NewJobId(), "100007D1");
+  EXPECT_EQ(ids.count(parents), 0u);
+  // Each process reserved identifiers ahead: the next one is beyond them all.
+  const std::string next = NewJobId();
+  EXPECT_EQ(ids.count(next), 0u);
+  EXPECT_GT(next, *ids.rbegin());
 }
 
 }  // namespace

@@ -377,7 +377,8 @@ TEST(Morvane, WithdrawnJobIsCancelledAndLeavesNothing) {
     const std::string id = nm.Submit({site.Url("/stall"), "stall.jpg", folder, ""});
     ASSERT_TRUE(Morvane::WaitFor([&] { return !site.RangesOf("/stall").empty(); }))
         << "state " << nm.State(id) << ", output: " << nm.Output();
-    EXPECT_TRUE(platform::FileExists(nm.PartialFile(id)));
+    // Its first bytes, of a file whose size is not announced, make its partial file.
+    EXPECT_TRUE(Morvane::WaitFor([&] { return platform::FileExists(nm.PartialFile(id)); }));
     switch (way) {
       case Way::RemoveJobFile:
         unlink(nm.JobFile(id).c_str());
