@@ -49,7 +49,9 @@ TEST(Transfers, ASmallFileReachesTheDiskWholeWithoutBeingMarkedFetching) {
     std::vector<TransferResult> ended;
     while (ended.empty()) {
       ended = engine.Step({}, 100);
-      if (ended.empty() && c.HeldInMemory) EXPECT_FALSE(platform::FileExists(partial));
+      if (ended.empty() && c.HeldInMemory) {
+        EXPECT_FALSE(platform::FileExists(partial));
+      }
     }
     ASSERT_TRUE(ended[0].Ok) << ended[0].Error;
     EXPECT_EQ(ended[0].Bytes, c.Body.size());
