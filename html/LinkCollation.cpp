@@ -157,9 +157,9 @@ TLinkCollation::TLinkCollation() {
   const std::string locale = CollationLocale();
   FCollator = CreateCollator(locale);
   FAsciiWeights = CachedAsciiWeights(locale, *FCollator);
-  FPrintablesWeigh = FAsciiWeights != nullptr &&
-                     std::all_of(FAsciiWeights->begin() + ' ', FAsciiWeights->begin() + '~' + 1,
-                                 [](std::uint8_t weight) { return weight != 0; });
+  FPrintablesWeigh =
+      FAsciiWeights != nullptr && std::all_of(&(*FAsciiWeights)[' '], &(*FAsciiWeights)['~'] + 1,
+                                              [](std::uint8_t weight) { return weight != 0; });
 }
 
 // Links are nearly all printable ASCII, which has a weight for every byte:
