@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour of the project into build/<flavour>.
-#   release   optimised, with debug info: the program, its tools, tests, benchmarks
+#   release   optimised, with line tables: the program, its tools, tests,
+#             benchmarks (full debug info, slower to build: add
+#             -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g -DNDEBUG"
+#             -DPICTARO_TESTS_FULL_DEBUG_INFO=ON)
 #   sanitize  the window-free libraries and their tests under ASan and UBSan,
 #             and the libFuzzer targets on the same libraries, built with clang-14
 #   fuzz      the libFuzzer targets alone
@@ -13,7 +16,9 @@ dir="$root/build/$flavour"
 targets=()
 case "$flavour" in
   release)
-    options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+    # Line tables name files and lines in a backtrace or a profile; the
+    # package strips them in any case.
+    options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG") ;;
   sanitize)
     # Assertions on, line tables only: a sanitizer's report names files and
     # lines, and full debug info would double the build.
