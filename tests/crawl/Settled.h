@@ -24,12 +24,19 @@ class CrawlWatch {
     // look (each state change and page delivery renames a file there) and
     // answers what that look found; it looks anyway once a second, for a
     // change within the clock's tick.
+    std::string stateDir;
+    try {
+      stateDir = GetStateDir();
+    } catch (const std::exception&) {
+      // No download manager known: its states are read each time.
+    }
     const auto now = std::chrono::steady_clock::now();
-    const auto folders = FolderVersions(settings);
+    const TVersions folders{stateDir.empty() ? std::nullopt : platform::VersionOf(stateDir),
+                            platform::VersionOf(settings.TempDir)};
     if (FFolders == folders && now - FLooked < std::chrono::seconds(1)) return FSettled;
     FFolders = folders;
     FLooked = now;
-    FSettled = LooksSettled(projects, settings, jobs);
+    FSettled = LooksSettled(projects, settings, stateDir, jobs);
     return FSettled;
   }
 
@@ -37,23 +44,8 @@ class CrawlWatch {
   using TVersions =
       std::pair<std::optional<platform::FileVersion>, std::optional<platform::FileVersion>>;
 
-  static TVersions FolderVersions(const TCrawlSettings& settings) {
-    std::optional<platform::FileVersion> state;
-    try {
-      state = platform::VersionOf(GetStateDir());
-    } catch (const std::exception&) {
-      // No download manager known: its states are read each time.
-    }
-    return {state, platform::VersionOf(settings.TempDir)};
-  }
-
-  bool LooksSettled(const TProjectList& projects, const TCrawlSettings& settings, TJobQueue& jobs) {
-    std::string stateDir;
-    try {
-      stateDir = GetStateDir();
-    } catch (const std::exception&) {
-      // No download manager known: its states are read each time.
-    }
+  bool LooksSettled(const TProjectList& projects, const TCrawlSettings& settings,
+                    const std::string& stateDir, TJobQueue& jobs) {
     // The states first: a finished page job's page is in the Temp folder already.
     for (const TProjectEntry* entry : projects.ActiveEntries()) {
       if (platform::FileExists(settings.ProjectFolder(entry->Caption) + JournalName)) return false;
