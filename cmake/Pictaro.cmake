@@ -8,6 +8,15 @@ if(PICTARO_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_C_COMPILER_LAUNCHER ${PICTARO_CCACHE})
 endif()
 
+# Sources are compiled in batches of up to 8 files a target: the standard
+# library's, Qt's and the test framework's headers are read once a batch rather
+# than once a file. -DCMAKE_UNITY_BUILD=OFF compiles them one by one (the way to
+# see that every file includes what it uses).
+if(NOT DEFINED CMAKE_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+endif()
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+
 if(PICTARO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
@@ -52,8 +61,7 @@ endfunction()
 
 # Tests and benchmarks are built for a quick build: line tables only (a
 # failure's trace still names files and lines; full debug info doubles their
-# compile time), and their sources compiled together in batches so that the test
-# framework's and Qt's headers are read once a batch.
+# compile time).
 # PICTARO_TESTS_FULL_DEBUG_INFO gives them full debug info for a debugger.
 # Under the sanitizers the tests' own code is checked unoptimised and the
 # libraries they drive at -O1: optimising the tests would triple their compile
@@ -65,7 +73,6 @@ function(pictaro_quick_to_build target)
   if(PICTARO_SANITIZE)
     target_compile_options(${target} PRIVATE -O0)
   endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
 endfunction()
 
 # A library of the project: pictaro_library(name SOURCES...).

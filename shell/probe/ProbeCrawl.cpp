@@ -61,7 +61,7 @@ bool SetNumber(std::string_view name, std::string_view value, CrawlOptions& opti
   return true;
 }
 
-std::optional<CrawlOptions> ParseOptions(Args args) {
+std::optional<CrawlOptions> ParseCrawlOptions(Args args) {
   if (args.empty()) return std::nullopt;
   CrawlOptions options;
   const TNewProjectFields dialogDefaults;
@@ -99,7 +99,7 @@ std::optional<CrawlOptions> ParseOptions(Args args) {
 }  // namespace
 
 int ProbeCrawl(Args args) {
-  std::optional<CrawlOptions> options = ParseOptions(args);
+  std::optional<CrawlOptions> options = ParseCrawlOptions(args);
   if (!options) {
     std::fputs(CrawlUsage, stderr);
     return 2;

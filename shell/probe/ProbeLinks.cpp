@@ -30,7 +30,7 @@ struct LinksOptions {
   std::optional<std::size_t> End;
 };
 
-std::optional<LinksOptions> ParseOptions(Args args) {
+std::optional<LinksOptions> ParseLinksOptions(Args args) {
   if (args.empty()) return std::nullopt;
   LinksOptions options;
   options.File = args[0];
@@ -66,7 +66,7 @@ std::optional<LinksOptions> ParseOptions(Args args) {
 }  // namespace
 
 int ProbeLinks(Args args) {
-  const std::optional<LinksOptions> options = ParseOptions(args);
+  const std::optional<LinksOptions> options = ParseLinksOptions(args);
   if (!options) {
     std::fputs(LinksUsage, stderr);
     return 2;
