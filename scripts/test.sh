@@ -59,7 +59,7 @@ stage "sanitizer tests"
 ctest --test-dir "$root/build/sanitize" --output-on-failure -j "$jobs" --timeout 900
 
 stage "fuzz targets"
-bash "$root/scripts/fuzz.sh" "${PICTARO_FUZZ_SECONDS:-12}" "$root/build/sanitize"
+bash "$root/scripts/fuzz.sh" "${PICTARO_FUZZ_SECONDS:-15}" "$root/build/sanitize"
 stage ""
 
 echo "== stage times"
