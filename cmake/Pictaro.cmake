@@ -63,16 +63,18 @@ endfunction()
 # failure's trace still names files and lines; full debug info doubles their
 # compile time).
 # PICTARO_TESTS_FULL_DEBUG_INFO gives them full debug info for a debugger.
-# Under the sanitizers the tests' own code is checked unoptimised and the
-# libraries they drive at -O1: optimising the tests would triple their compile
-# time and find nothing more.
 function(pictaro_quick_to_build target)
   if(NOT PICTARO_TESTS_FULL_DEBUG_INFO)
     target_compile_options(${target} PRIVATE -g1)
   endif()
-  if(PICTARO_SANITIZE)
-    target_compile_options(${target} PRIVATE -O0)
-  endif()
+endfunction()
+
+# A test's own code is compiled unoptimised in every build, the libraries it
+# drives as the build says (-O2 released, -O1 under the sanitizers):
+# optimising the tests would double their compile time and find nothing more.
+function(pictaro_test_code target)
+  pictaro_quick_to_build(${target})
+  target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
 # A library of the project: pictaro_library(name SOURCES...).
@@ -88,7 +90,7 @@ function(pictaro_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   pictaro_warnings(${name})
-  pictaro_quick_to_build(${name})
+  pictaro_test_code(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        PROPERTIES ENVIRONMENT "PICTARO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
 endfunction()

@@ -220,7 +220,7 @@ TEST(Morvane, JobFilesThatCannotBeReadWholeFail) {
   };
   std::vector<std::string> ids;
   for (size_t i = 0; i < std::size(cases); ++i) {
-    char id[16];
+    char id[32];
     std::snprintf(id, sizeof id, "2000%04zu", i);
     ids.push_back(id);
     Write(nm.StateFile(id), "[STATE]\r\nState=2\r\n");
