@@ -23,6 +23,10 @@ using namespace std::chrono_literals;
 
 const std::vector<std::string> QuickOptions = {"--stall-seconds",  "1", "--connect-timeout", "2",
                                                "--rescan-seconds", "1"};
+// For transfers of slowly served files that must run to their end: on a busy
+// machine (a parallel build, the sanitizers) a second without data can happen.
+const std::vector<std::string> PatientOptions = {"--stall-seconds",  "30", "--connect-timeout", "2",
+                                                 "--rescan-seconds", "1"};
 
 std::string Read(const std::string& path) {
   std::string bytes;
@@ -528,7 +532,7 @@ TEST(Morvane, JobWithdrawnOrCancelledDuringDeliveryLeavesNothing) {
 TEST(Morvane, KilledMidTransferResumesAfterRestart) {
   Site site;
   Morvane nm;
-  nm.Start(QuickOptions);
+  nm.Start(PatientOptions);
   const std::string folder = nm.Folder("pictures");
   const std::string id = nm.Submit({site.Url("/slow"), "slow.jpg", folder, ""});
   ASSERT_TRUE(Morvane::WaitFor([&] { return SizeOf(nm.PartialFile(id)) >= 32768; }));
@@ -536,7 +540,7 @@ TEST(Morvane, KilledMidTransferResumesAfterRestart) {
   EXPECT_EQ(nm.Wait(), 128 + SIGKILL);
   EXPECT_EQ(nm.State(id), 3);
 
-  nm.Start(QuickOptions);
+  nm.Start(PatientOptions);
   EXPECT_EQ(nm.WaitFinished(id), 8);
   EXPECT_TRUE(SameBytes(Read(folder + "slow.jpg"), Bytes(Site::SlowSize, 's')));
   const auto ranges = site.RangesOf("/slow");
@@ -570,7 +574,7 @@ TEST(Morvane, ResumeNeverSplicesTwoVersionsOfAFile) {
     Site site;
     site.SetChanging(1, c.Validator);
     Morvane nm;
-    nm.Start(QuickOptions);
+    nm.Start(PatientOptions);
     const std::string folder = nm.Folder("pictures");
     const std::string id = nm.Submit({site.Url("/changing"), "c.jpg", folder, ""});
     ASSERT_TRUE(Morvane::WaitFor([&] { return SizeOf(nm.PartialFile(id)) >= 65536; }));
@@ -579,7 +583,7 @@ TEST(Morvane, ResumeNeverSplicesTwoVersionsOfAFile) {
     ASSERT_EQ(nm.State(id), 3);
     if (c.Changed) site.SetChanging(2, c.Validator);
 
-    nm.Start(QuickOptions);
+    nm.Start(PatientOptions);
     EXPECT_EQ(nm.WaitFinished(id), 8) << Read(nm.LogFile(id));
     EXPECT_TRUE(SameBytes(Read(folder + "c.jpg"), Site::ChangingBody(c.Changed ? 2 : 1)));
     const auto ranges = site.RangesOf("/changing");
