@@ -1,6 +1,5 @@
 #include "jobs/NMJobs.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +13,6 @@
 #include "platform/Profile.h"
 #include "platform/ProfileText.h"
 #include "platform/Registry.h"
-#include "platform/RegistryHive.h"
 #include "platform/Shell.h"
 #include "platform/Version.h"
 #include "platform/WindowClass.h"
@@ -118,34 +116,25 @@ namespace {
 // value) has the counter read again under the hive's lock.
 struct TReservedIds {
   std::string HivePath;
-  platform::FdGuard Hive;
+  platform::FdGuard HeldHive;
   pid_t Owner = 0;         // a child process forked off reserves its own
   std::uint32_t Next = 0;  // the next identifier to hand out
   std::uint32_t Last = 0;  // the last one reserved, as the counter holds it
   std::uint64_t Left = 0;  // how many are left, from Next to Last
 
   bool HiveUnchanged(const std::string& path) const {
-    struct stat held {};
-    struct stat named {};
-    return Hive.Valid() && Owner == getpid() && path == HivePath && fstat(Hive.Get(), &held) == 0 &&
-           lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-           held.st_ino == named.st_ino;
+    return Owner == getpid() && path == HivePath && platform::NameLeadsTo(path, HeldHive.Get());
   }
 
   // Holds the hive as it is now when it records last as the counter's value.
   void HoldHive(const std::string& path, std::uint32_t last) {
-    Hive.Reset(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     HivePath = path;
     Owner = getpid();
-    std::string bytes;
-    if (Hive.Valid() && platform::ReadWholeOpenFile(Hive.Get(), bytes, platform::RegistryHiveMax)) {
-      const auto model = platform::RegistryHive::Parse(bytes);
-      const auto* key = model.FindKey(PictaroKey);
-      const auto* value = key ? key->FindValue(NextIdValue) : nullptr;
-      if (value && value->ValueType == platform::RegistryHive::Type::Dword && value->Dword == last)
-        return;
+    const platform::RegDword stored =
+        platform::RegReadDwordHeld(Hive::CurrentUser, PictaroKey, NextIdValue, HeldHive);
+    if (stored.Status != RegStatus::Ok || stored.Value != last) {
+      HeldHive.Reset();  // changed meanwhile: read again at the next advance
     }
-    Hive.Reset();  // changed meanwhile: read again at the next advance
   }
 };
 

@@ -301,4 +301,11 @@ FileVersion VersionOf(const struct stat& status) {
           static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
 }
 
+bool NameLeadsTo(const std::string& path, int fd) {
+  struct stat held {};
+  struct stat named {};
+  return fd >= 0 && fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 }  // namespace pictaro::platform

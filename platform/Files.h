@@ -163,4 +163,8 @@ struct FileVersion {
 std::optional<FileVersion> VersionOf(const std::string& path);
 FileVersion VersionOf(const struct stat& status);
 
+// Whether the name still leads to the file open at fd: neither replaced nor
+// gone (a link in its place is not followed).
+bool NameLeadsTo(const std::string& path, int fd);
+
 }  // namespace pictaro::platform

@@ -28,6 +28,17 @@ std::string HiveBaseName(Hive hive) {
 std::string LockPath(Hive hive) { return RegistryDir() + "/" + HiveBaseName(hive) + ".lock"; }
 
 // A hive as stored; a missing, unreadable or oversized file reads as empty.
+RegDword DwordOf(const RegistryHive::Value* value) {
+  if (!value) return {};
+  if (value->ValueType != RegistryHive::Type::Dword) return {RegStatus::WrongType, 0};
+  return {RegStatus::Ok, value->Dword};
+}
+
+RegDword DwordIn(const RegistryHive& model, std::string_view key, std::string_view name) {
+  const RegistryHive::Key* found = model.FindKey(key);
+  return DwordOf(found ? found->FindValue(name) : nullptr);
+}
+
 RegistryHive LoadHive(Hive hive) {
   std::string bytes;
   if (!ReadWholeFile(RegistryHivePath(hive), bytes, RegistryHiveMax)) return {};
@@ -141,12 +152,14 @@ RegString RegReadString(Hive hive, std::string_view key, std::string_view name) 
 }
 
 RegDword RegReadDword(Hive hive, std::string_view key, std::string_view name) {
-  const RegistryHive model = LoadHive(hive);
-  const RegistryHive::Key* found = model.FindKey(key);
-  const RegistryHive::Value* value = found ? found->FindValue(name) : nullptr;
-  if (!value) return {};
-  if (value->ValueType != RegistryHive::Type::Dword) return {RegStatus::WrongType, 0};
-  return {RegStatus::Ok, value->Dword};
+  return DwordIn(LoadHive(hive), key, name);
+}
+
+RegDword RegReadDwordHeld(Hive hive, std::string_view key, std::string_view name, FdGuard& held) {
+  held.Reset(open(RegistryHivePath(hive).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  std::string bytes;
+  if (!held.Valid() || !ReadWholeOpenFile(held.Get(), bytes, RegistryHiveMax)) return {};
+  return DwordIn(RegistryHive::Parse(bytes), key, name);
 }
 
 void RegWriteString(Hive hive, std::string_view key, std::string_view name,
@@ -172,13 +185,7 @@ std::uint32_t RegUpdateDword(Hive hive, std::string_view key, std::string_view n
   // A counter must never go back, not even after a power cut.
   const bool ok = ChangeHive(hive, Durability::Synced, [&](RegistryHive& model) {
     RegistryHive::Key& stored = model.CreateKey(key);
-    RegDword current;
-    if (const RegistryHive::Value* value = stored.FindValue(name)) {
-      current = value->ValueType == RegistryHive::Type::Dword
-                    ? RegDword{RegStatus::Ok, value->Dword}
-                    : RegDword{RegStatus::WrongType, 0};
-    }
-    written = update(current);
+    written = update(DwordOf(stored.FindValue(name)));
     stored.SetValue({std::string(name), RegistryHive::Type::Dword, {}, written});
   });
   if (!ok) FailToSet(name);

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Files.h"
+
 namespace pictaro::platform {
 
 enum class Hive { CurrentUser, LocalMachine };
@@ -46,6 +48,10 @@ void RegCreateKey(Hive hive, std::string_view key);
 
 RegString RegReadString(Hive hive, std::string_view key, std::string_view name);
 RegDword RegReadDword(Hive hive, std::string_view key, std::string_view name);
+// The same from the hive's file as it is now, kept open in held:
+// NameLeadsTo(RegistryHivePath(hive), held.Get()) then tells, without reading
+// it again, whether the hive is still that version (changed by nobody since).
+RegDword RegReadDwordHeld(Hive hive, std::string_view key, std::string_view name, FdGuard& held);
 
 // Create the key when missing. Fail with "Failed to set data for '%s'" naming
 // the value.

@@ -31,10 +31,7 @@ ReplaceableFile::ReplaceableFile(std::string path, std::uint64_t maxBytes)
     : FPath(std::move(path)), FMaxBytes(maxBytes) {}
 
 bool ReplaceableFile::HoldsVersionAt(const std::string& path) const {
-  struct stat held {};
-  struct stat named {};
-  return Held() && fstat(FHeld.Get(), &held) == 0 && lstat(path.c_str(), &named) == 0 &&
-         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+  return NameLeadsTo(path, FHeld.Get());
 }
 
 bool ReplaceableFile::Read(std::string& bytes) {

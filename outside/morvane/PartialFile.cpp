@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace morvane {
 
@@ -45,10 +46,8 @@ void PartialFile::Hold(const char* data, size_t length) {
 }
 
 bool PartialFile::Create() {
-  const std::string path = std::move(FPath);
-  const std::string held = std::move(FHeld);
-  FPath.clear();
-  FHeld.clear();
+  const std::string path = std::exchange(FPath, {});
+  const std::string held = std::exchange(FHeld, {});
   return Open(path, false) && Append(held.data(), held.size());
 }
 
